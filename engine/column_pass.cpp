@@ -1,0 +1,84 @@
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/image.h"
+
+namespace {
+
+bool StillAgainst(const PixelYC& s, const PixelYC& neighbour) {
+    return std::abs(s.y - neighbour.y) < still_level && std::abs(s.cb - neighbour.cb) < still_level &&
+           std::abs(s.cr - neighbour.cr) < still_level;
+}
+
+bool MotionAgainst(const PixelYC& s, const PixelYC& neighbour) {
+    return std::abs(s.y - neighbour.y) >= motion_level ||
+           std::abs(s.cb - neighbour.cb) >= motion_level ||
+           std::abs(s.cr - neighbour.cr) >= motion_level;
+}
+
+// Second difference of luma against the lines `step` above and below, kept to
+// 16 bits the way the filter has always stored it (wraps, never saturates).
+int16_t SecondDifference(int32_t above, int32_t here, int32_t below) {
+    return static_cast<int16_t>(2 * here - below - above);
+}
+
+}  // namespace
+
+void ColumnPass(FrameProcInfo* info, const PixelYC* prev_image, const PixelYC* next_image,
+                int16_t* profile, int line_step, bool field_mode) {
+    PixelYC* const source = info->edit_image;
+    PixelYC* const work = info->temp_image;
+    const int32_t width = info->width;
+    const int32_t height = info->height;
+    const int32_t stride = info->max_width;
+    auto at = [stride](auto* image, int32_t row, int32_t column) -> auto& {
+        return ImageRow(image, stride, row)[column];
+    };
+
+    for (int32_t x = 0; x < width; ++x) {
+        // Too few rows for a border above and below: the frame passes through.
+        if (height < 2 * line_step) {
+            for (int32_t k = 0; k < height; ++k) at(work, k, x) = at(source, k, x);
+            continue;
+        }
+
+        for (int32_t k = 0; k < line_step; ++k) profile[k] = 0;
+        for (int32_t k = height - line_step; k < height; ++k) profile[k] = 0;
+        for (int32_t k = line_step; k < height - line_step; ++k) {
+            profile[k] = SecondDifference(at(source, k - line_step, x).y, at(source, k, x).y,
+                                          at(source, k + line_step, x).y);
+        }
+
+        for (int32_t k = 0; k < line_step; ++k) at(work, k, x) = at(source, k, x);
+
+        for (int32_t k = line_step; k < height - line_step; ++k) {
+            PixelYC& s = at(source, k, x);
+            const PixelYC& p = at(prev_image, k, x);
+            const PixelYC& n = at(next_image, k, x);
+            const bool moving = !StillAgainst(s, p) && !StillAgainst(s, n);
+            if (s.y < 0) s.y = 0;
+
+            bool repair = false;
+            if (moving) {
+                const int32_t c = profile[k];
+                const bool spike = field_mode ? c > spike_level : std::abs(c) > spike_level;
+                if (spike) {
+                    const int32_t a = profile[k - line_step];
+                    const int32_t b = profile[k + line_step];
+                    repair = a * b > 0 && b * c < 0 && MotionAgainst(s, p) && MotionAgainst(s, n);
+                }
+            }
+
+            if (repair) {
+                // The line above is already clamped; the line below is not yet.
+                const int32_t m =
+                    (at(source, k + line_step, x).y + at(source, k - line_step, x).y) / 2;
+                at(work, k, x) = PixelYC{static_cast<int16_t>(-m), s.cb, s.cr};
+            } else {
+                at(work, k, x) = s;
+            }
+        }
+
+        for (int32_t k = height - line_step; k < height; ++k) at(work, k, x) = at(source, k, x);
+    }
+}

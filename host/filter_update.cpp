@@ -1,0 +1,14 @@
+#include "host/settings.h"
+#include "host/thresholds.h"
+
+int32_t spike_level = 0;
+int32_t still_level = 0;
+int32_t comb_level = 0;
+
+extern "C" int FilterUpdate(FilterTable* table) {
+    const int32_t threshold = table->track[kTrackThreshold];
+    spike_level = threshold * 10;
+    still_level = threshold * 2;
+    comb_level = table->track[kTrackCombLevel] * 15;
+    return 1;
+}
