@@ -1,0 +1,215 @@
+// The streak generator: what it draws, where, and how it treats broken input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/run_streaks.h"
+#include "tools/seeded_random.h"
+#include "tools/y4m_stream.h"
+
+namespace {
+
+struct Clip {
+    Y4mFormat format;
+    std::vector<std::vector<uint8_t>> frames;
+};
+
+// A clip of textured frames (luma 40..200 on the 8-bit scale), as Y4M text.
+std::string MakeClip(const std::string& header, int frame_count) {
+    std::istringstream header_in(header + "\n");
+    Y4mFormat format;
+    EXPECT_EQ(ReadY4mHeader(header_in, format), "");
+    std::ostringstream out;
+    WriteY4mHeader(out, format);
+    SeededRandom random(99);
+    std::vector<uint8_t> frame(format.FrameBytes());
+    const size_t luma = static_cast<size_t>(format.width) * format.height;
+    for (int f = 0; f < frame_count; ++f) {
+        for (size_t i = 0; i < luma; ++i)
+            WriteSample(frame.data(), i, format.bit_depth, random.Between(40, 200) << (format.bit_depth - 8));
+        for (size_t i = format.LumaBytes(); i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7);
+        WriteY4mFrame(out, frame);
+    }
+    return out.str();
+}
+
+Clip ParseClip(const std::string& text) {
+    std::istringstream in(text);
+    Clip clip;
+    EXPECT_EQ(ReadY4mHeader(in, clip.format), "");
+    std::vector<uint8_t> frame;
+    std::string error;
+    while (ReadY4mFrame(in, clip.format, frame, error) == FrameRead::kFrame) clip.frames.push_back(frame);
+    return clip;
+}
+
+struct Output {
+    int status;
+    std::string noisy, mask, errors;
+};
+
+Output RunOn(const std::string& input, const StreakOptions& options) {
+    std::istringstream in(input);
+    std::ostringstream noisy, mask, errors;
+    const int status = RunStreaks(in, "clip.y4m", noisy, mask, options, errors);
+    return {status, noisy.str(), mask.str(), errors.str()};
+}
+
+int Luma(const Clip& clip, size_t frame, int row, int column) {
+    return ReadSample(clip.frames[frame].data(), static_cast<size_t>(row) * clip.format.width + column,
+                      clip.format.bit_depth);
+}
+
+constexpr const char* kHeader420 = "YUV4MPEG2 W96 H64 F25:1 Ip A1:1 C420jpeg";
+
+TEST(Streaks, SameSeedSamePictureOtherSeedOtherPicture) {
+    const std::string clip = MakeClip(kHeader420, 3);
+    StreakOptions options;
+    options.seed = 7;
+    const Output first = RunOn(clip, options);
+    const Output again = RunOn(clip, options);
+    options.seed = 8;
+    const Output other = RunOn(clip, options);
+    ASSERT_EQ(first.status, 0) << first.errors;
+    EXPECT_EQ(first.noisy, again.noisy);
+    EXPECT_EQ(first.mask, again.mask);
+    EXPECT_NE(first.mask, other.mask);
+
+    const Clip mask = ParseClip(first.mask);
+    ASSERT_EQ(mask.frames.size(), 3u);
+    EXPECT_NE(mask.frames[0], mask.frames[1]) << "every frame gets its own streaks";
+    EXPECT_NE(mask.frames[1], mask.frames[2]);
+}
+
+struct ShapeCase {
+    const char* name;
+    const char* header;
+    StreakOptions options;
+};
+
+class StreakShape : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(StreakShape, MaskIsExactlyTheChangedLumaInOneLineRunsWithinLengthBounds) {
+    const ShapeCase& c = GetParam();
+    const std::string input = MakeClip(c.header, 2);
+    const Output out = RunOn(input, c.options);
+    ASSERT_EQ(out.status, 0) << out.errors;
+    const Clip clean = ParseClip(input);
+    const Clip noisy = ParseClip(out.noisy);
+    const Clip mask = ParseClip(out.mask);
+    ASSERT_EQ(noisy.format.header, clean.format.header);
+    ASSERT_EQ(mask.format.FrameBytes(), static_cast<size_t>(clean.format.width) * clean.format.height);
+    ASSERT_EQ(noisy.frames.size(), 2u);
+    ASSERT_EQ(mask.frames.size(), 2u);
+    const int width = clean.format.width;
+    const int height = clean.format.height;
+
+    bool even_row = false, odd_row = false;
+    for (size_t f = 0; f < 2; ++f) {
+        const auto& m = mask.frames[f];
+        auto marked = [&](int r, int x) {
+            return r >= 0 && r < height && m[static_cast<size_t>(r) * width + x] == 255;
+        };
+        int streaks = 0;
+        for (int r = 0; r < height; ++r) {
+            int run = 0;
+            for (int x = 0; x <= width; ++x) {
+                if (x < width) {
+                    const size_t i = static_cast<size_t>(r) * width + x;
+                    ASSERT_TRUE(m[i] == 0 || m[i] == 255);
+                    ASSERT_EQ(m[i] == 255, Luma(noisy, f, r, x) != Luma(clean, f, r, x))
+                        << "frame " << f << " row " << r << " column " << x;
+                }
+                if (x < width && marked(r, x)) {
+                    EXPECT_FALSE(marked(r - 1, x) || marked(r + 1, x)) << "one line high, row " << r;
+                    ++run;
+                } else if (run > 0) {
+                    EXPECT_GE(run, c.options.min_length);
+                    EXPECT_LE(run, c.options.max_length);
+                    ++streaks;
+                    (r % 2 == 0 ? even_row : odd_row) = true;
+                    run = 0;
+                }
+            }
+        }
+        EXPECT_EQ(streaks, c.options.count) << "frame " << f;
+        const size_t luma_bytes = clean.format.LumaBytes();
+        EXPECT_TRUE(std::equal(clean.frames[f].begin() + luma_bytes, clean.frames[f].end(),
+                               noisy.frames[f].begin() + luma_bytes))
+            << "chroma stays as it was";
+    }
+    EXPECT_TRUE(even_row && odd_row) << "streaks land in both fields";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, StreakShape,
+    testing::Values(ShapeCase{"Yuv420", kHeader420, {1, 12, 4, 60, 0.25}},
+                    ShapeCase{"Yuv422OddSize", "YUV4MPEG2 W61 H33 F30000:1001 It C422", {2, 8, 5, 9, 0.5}},
+                    ShapeCase{"Yuv444TenBit", "YUV4MPEG2 W80 H40 F25:1 C444p10", {3, 10, 4, 30, 0.25}},
+                    ShapeCase{"MonoShort", "YUV4MPEG2 W70 H30 F25:1 Cmono", {4, 6, 1, 3, 0.0}}),
+    [](const testing::TestParamInfo<ShapeCase>& param_info) { return std::string(param_info.param.name); });
+
+// Strong streaks are near white or near black and stand well out of the
+// picture; weak ones are faint offsets of 8 to 32 levels (plus a little jitter).
+TEST(Streaks, StrongStreaksStandOutWeakOnesAreFaint) {
+    const std::string input = MakeClip(kHeader420, 1);
+    const Clip clean = ParseClip(input);
+    for (const double weak_share : {0.0, 1.0}) {
+        StreakOptions options;
+        options.weak_share = weak_share;
+        options.count = 20;
+        const Output out = RunOn(input, options);
+        const Clip noisy = ParseClip(out.noisy);
+        const Clip mask = ParseClip(out.mask);
+        const int width = clean.format.width;
+        for (int r = 0; r < clean.format.height; ++r) {
+            for (int x = 0; x < width; ++x) {
+                if (mask.frames[0][static_cast<size_t>(r) * width + x] == 0) continue;
+                const int value = Luma(noisy, 0, r, x);
+                const int change = std::abs(value - Luma(clean, 0, r, x));
+                if (weak_share == 0.0) {
+                    EXPECT_TRUE(value >= 213 || value <= 34) << value;
+                } else {
+                    EXPECT_GE(change, 6);
+                    EXPECT_LE(change, 34);
+                }
+            }
+        }
+    }
+}
+
+TEST(Streaks, CutShortFrameKeepsTheCompleteOnesAndSaysWhere) {
+    std::string input = MakeClip(kHeader420, 3);
+    input.resize(input.size() - 100);
+    const Output out = RunOn(input, StreakOptions{});
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.errors.find("clip.y4m: frame 2"), std::string::npos) << out.errors;
+    EXPECT_NE(out.errors.find("cut short"), std::string::npos) << out.errors;
+    EXPECT_EQ(ParseClip(out.noisy).frames.size(), 2u);
+    EXPECT_EQ(ParseClip(out.mask).frames.size(), 2u);
+}
+
+TEST(Streaks, BrokenHeadersAreNamed) {
+    const struct {
+        const char* input;
+        const char* says;
+    } cases[] = {
+        {"", "the input is empty"},
+        {"YUV4MPEG2 W10 H10", "has no end"},
+        {"RIFF....", "not a YUV4MPEG2 stream"},
+        {"YUV4MPEG2 W0 H10\n", "bad frame width"},
+        {"YUV4MPEG2 W10\n", "no frame size"},
+        {"YUV4MPEG2 W10 H10 C420p18\n", "unsupported colour space"},
+        {"YUV4MPEG2 W10 H10 Cmono\nFRAMEX\n", "expected a FRAME header"},
+    };
+    for (const auto& c : cases) {
+        const Output out = RunOn(c.input, StreakOptions{});
+        EXPECT_EQ(out.status, 1) << c.input;
+        EXPECT_NE(out.errors.find(c.says), std::string::npos) << c.input << " -> " << out.errors;
+    }
+}
+
+}  // namespace

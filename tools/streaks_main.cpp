@@ -1,0 +1,112 @@
+// streaks: draws synthetic tape dropouts into a Y4M clip, for measuring repairs.
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/run_streaks.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: streaks [options] INPUT.y4m NOISY.y4m MASK.y4m\n"
+    "Draws short one-line bright or dark streaks into the luma of every frame of\n"
+    "INPUT, writes the result to NOISY and what was drawn to MASK (8-bit mono Y4M,\n"
+    "255 = drawn). '-' as INPUT or NOISY means standard input or output.\n"
+    "  --seed N         seed of the streak pattern (default 1)\n"
+    "  --count N        streaks per frame (default 40)\n"
+    "  --min-length N   shortest streak in pixels (default 4)\n"
+    "  --max-length N   longest streak in pixels (default 60)\n"
+    "  --weak-share F   share of faint streaks, 0 to 1 (default 0.25)\n";
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+struct Arguments {
+    StreakOptions options;
+    std::vector<std::string> files;
+};
+
+// Returns "" when the arguments are usable, else what is wrong with them.
+std::string ParseArguments(int argc, char** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            args.files.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= argc) return arg + " needs a value";
+        const std::string value = argv[++i];
+        StreakOptions& o = args.options;
+        bool ok = true;
+        if (arg == "--seed") {
+            ok = ParseNumber(value, o.seed);
+        } else if (arg == "--count") {
+            ok = ParseNumber(value, o.count) && o.count >= 0 && o.count <= 100000;
+        } else if (arg == "--min-length") {
+            ok = ParseNumber(value, o.min_length) && o.min_length >= 1;
+        } else if (arg == "--max-length") {
+            ok = ParseNumber(value, o.max_length) && o.max_length >= 1;
+        } else if (arg == "--weak-share") {
+            ok = ParseNumber(value, o.weak_share) && o.weak_share >= 0 && o.weak_share <= 1;
+        } else {
+            return "unknown option " + arg;
+        }
+        if (!ok) return arg + ": bad value '" + value + "'";
+    }
+    if (args.options.min_length > args.options.max_length)
+        return "--min-length is above --max-length";
+    if (args.files.size() != 3) return "expected INPUT, NOISY and MASK";
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
+    Arguments args;
+    const std::string error = ParseArguments(argc, argv, args);
+    if (!error.empty()) {
+        std::cerr << "streaks: " << error << "\n" << kUsage;
+        return 2;
+    }
+    std::ios::sync_with_stdio(false);
+    const std::string& input_name = args.files[0];
+    std::ifstream input_file;
+    if (input_name != "-") {
+        input_file.open(input_name, std::ios::binary);
+        if (!input_file) {
+            std::cerr << "streaks: cannot open " << input_name << " for reading\n";
+            return 1;
+        }
+    }
+    std::ofstream noisy_file;
+    if (args.files[1] != "-") {
+        noisy_file.open(args.files[1], std::ios::binary);
+        if (!noisy_file) {
+            std::cerr << "streaks: cannot open " << args.files[1] << " for writing\n";
+            return 1;
+        }
+    }
+    std::ofstream mask_file(args.files[2], std::ios::binary);
+    if (!mask_file) {
+        std::cerr << "streaks: cannot open " << args.files[2] << " for writing\n";
+        return 1;
+    }
+    std::istream& in = input_name == "-" ? std::cin : input_file;
+    std::ostream& noisy = args.files[1] == "-" ? std::cout : noisy_file;
+    return RunStreaks(in, input_name == "-" ? "standard input" : input_name, noisy, mask_file,
+                      args.options, std::cerr);
+}
