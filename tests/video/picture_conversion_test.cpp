@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "video/frame_layout.h"
+#include "video/picture_conversion.h"
+#include "video/y4m_format.h"
+
+namespace {
+
+Y4mFormat FormatOf(const std::string& header) {
+    Y4mFormat format;
+    EXPECT_EQ(ParseY4mHeader(header, &format), "");
+    return format;
+}
+
+std::vector<uint8_t> RandomSamples(const FrameLayout& layout, int bit_depth, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> samples(layout.frame_bytes);
+    for (size_t i = 0; i < samples.size(); i += layout.bytes_per_sample) {
+        const uint32_t v = random() & ((1u << bit_depth) - 1);
+        samples[i] = static_cast<uint8_t>(v & 0xff);
+        if (layout.bytes_per_sample == 2) samples[i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    return samples;
+}
+
+const char* const kFormats[] = {
+    "C420jpeg", "C420mpeg2 XCOLORRANGE=FULL", "C422", "C444", "Cmono",
+    "C420p10", "C422p12 XCOLORRANGE=FULL", "C444p14", "C420p16", "Cmono16", "C444p9",
+};
+
+// An odd-sized frame so that the last chroma samples cover partial blocks.
+std::string HeaderWith(const char* colour) { return std::string("YUV4MPEG2 W7 H5 ") + colour; }
+
+TEST(PictureConversion, UntouchedPicturesGiveBackEverySampleBitForBit) {
+    for (const char* colour : kFormats) {
+        SCOPED_TRACE(colour);
+        const Y4mFormat format = FormatOf(HeaderWith(colour));
+        const FrameLayout layout = LayoutOf(format);
+        const FrameScales scales = MakeFrameScales(format);
+        const std::vector<uint8_t> input = RandomSamples(layout, format.bit_depth, 1);
+        std::vector<PixelYC> picture(35);
+        SamplesToPicture(layout, scales, input.data(), picture.data());
+        std::vector<uint8_t> output = input;
+        StoreChangedSamples(layout, scales, picture.data(), picture.data(), output.data());
+        EXPECT_EQ(output, input);
+    }
+}
+
+TEST(PictureConversion, ChromaIsRepeatedToThePixelsThatShareIt) {
+    const Y4mFormat format = FormatOf("YUV4MPEG2 W3 H3 C420jpeg");
+    const FrameLayout layout = LayoutOf(format);
+    // Luma 16..24, Cb plane 2x2, Cr plane 2x2.
+    const std::vector<uint8_t> samples = {16, 17, 18, 19, 20, 21, 22, 23, 235,
+                                          16, 240, 128, 72, 128, 128, 128, 240};
+    std::vector<PixelYC> picture(9);
+    SamplesToPicture(layout, MakeFrameScales(format), samples.data(), picture.data());
+    EXPECT_EQ(picture[0].y, 0);
+    EXPECT_EQ(picture[8].y, 4096);
+    const int16_t cb_expected[9] = {-2048, -2048, 2048, -2048, -2048, 2048, 0, 0, -1024};
+    const int16_t cr_expected[9] = {0, 0, 0, 0, 0, 0, 0, 0, 2048};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(picture[i].cb, cb_expected[i]) << i;
+        EXPECT_EQ(picture[i].cr, cr_expected[i]) << i;
+    }
+}
+
+TEST(PictureConversion, OnlyWhatTheFilterChangedIsRewritten) {
+    for (const char* colour : kFormats) {
+        SCOPED_TRACE(colour);
+        const Y4mFormat format = FormatOf(HeaderWith(colour));
+        const FrameLayout layout = LayoutOf(format);
+        const FrameScales scales = MakeFrameScales(format);
+        const std::vector<uint8_t> input = RandomSamples(layout, format.bit_depth, 2);
+        std::vector<PixelYC> original(35);
+        SamplesToPicture(layout, scales, input.data(), original.data());
+
+        std::vector<PixelYC> filtered = original;
+        filtered[8].y = 1000;   // row 1, column 1
+        filtered[34].cb = 500;  // the last pixel: alone in its chroma block for 4:2:0 and 4:2:2
+        filtered[0].cr = 300;   // shares its 4:2:0 block with pixels 1, 7 and 8
+        std::vector<uint8_t> output = input;
+        StoreChangedSamples(layout, scales, original.data(), filtered.data(), output.data());
+
+        std::vector<PixelYC> again(35);
+        SamplesToPicture(layout, scales, output.data(), again.data());
+        EXPECT_EQ(again[8].y, scales.luma.ToYC(scales.luma.FromYC(1000)));
+        // Luma: only sample 8 differs from the input.
+        for (size_t i = 0; i < 35; ++i) {
+            const size_t at = i * layout.bytes_per_sample;
+            if (i != 8) {
+                EXPECT_EQ(output[at], input[at]) << i;
+            }
+        }
+        if (!format.has_chroma) continue;
+        const size_t chroma_samples = layout.chroma_bytes / layout.bytes_per_sample;
+        const size_t cb_base = layout.luma_bytes / layout.bytes_per_sample;
+        size_t changed = 0;
+        for (size_t i = 0; i < 2 * chroma_samples; ++i) {
+            const size_t at = (cb_base + i) * layout.bytes_per_sample;
+            changed += output[at] != input[at] || (layout.bytes_per_sample == 2 && output[at + 1] != input[at + 1]);
+        }
+        EXPECT_LE(changed, 2u);
+        // The Cr sample shared by pixel 0 is the mean of its block, pixel 0 counted as 300.
+        int64_t sum = 0;
+        int64_t count = 0;
+        for (int32_t r = 0; r < (1 << layout.chroma_shift_y); ++r) {
+            for (int32_t c = 0; c < (1 << layout.chroma_shift_x); ++c) {
+                sum += filtered[static_cast<size_t>(r * 7 + c)].cr;
+                ++count;
+            }
+        }
+        const auto mean = static_cast<int16_t>(std::lround(static_cast<double>(sum) / count));
+        EXPECT_EQ(again[0].cr, scales.chroma.ToYC(scales.chroma.FromYC(mean)));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "video/frame_layout.h"
+#include "video/y4m_format.h"
+
+namespace {
+
+struct GoodHeader {
+    const char* line;
+    int32_t width, height;
+    int shift_x, shift_y;
+    bool has_chroma;
+    int bit_depth;
+    bool full_range;
+    size_t frame_bytes;
+};
+
+TEST(Y4mHeader, ReadsEveryLayoutFfmpegWrites) {
+    const GoodHeader cases[] = {
+        {"YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG", 64, 48, 1, 1, true, 8, false, 64 * 48 * 3 / 2},
+        {"YUV4MPEG2 W5 H3 C420mpeg2", 5, 3, 1, 1, true, 8, false, 15 + 2 * 3 * 2},
+        {"YUV4MPEG2 W6 H4 C420paldv It", 6, 4, 1, 1, true, 8, false, 36},
+        {"YUV4MPEG2 W6 H4", 6, 4, 1, 1, true, 8, false, 36},
+        {"YUV4MPEG2 W5 H3 C422 XCOLORRANGE=LIMITED", 5, 3, 1, 0, true, 8, false, 15 + 2 * 9},
+        {"YUV4MPEG2 W4 H2 C444 Ib XCOLORRANGE=FULL", 4, 2, 0, 0, true, 8, true, 24},
+        {"YUV4MPEG2 W4 H2 Cmono XCOLORRANGE=FULL", 4, 2, 0, 0, false, 8, true, 8},
+        {"YUV4MPEG2 W4 H2 Cmono16", 4, 2, 0, 0, false, 16, false, 16},
+        {"YUV4MPEG2 W4 H2 C420p10 XYSCSS=420P10", 4, 2, 1, 1, true, 10, false, 24},
+        {"YUV4MPEG2 W4 H2 C422p12 Im", 4, 2, 1, 0, true, 12, false, 32},
+        {"YUV4MPEG2 W4 H2 C444p16 I?", 4, 2, 0, 0, true, 16, false, 48},
+        {"YUV4MPEG2 W4 H2 F30000:1001 XYSCSS=422", 4, 2, 1, 0, true, 8, false, 16},
+    };
+    for (const GoodHeader& c : cases) {
+        SCOPED_TRACE(c.line);
+        Y4mFormat format;
+        ASSERT_EQ(ParseY4mHeader(c.line, &format), "");
+        EXPECT_EQ(format.width, c.width);
+        EXPECT_EQ(format.height, c.height);
+        EXPECT_EQ(format.has_chroma, c.has_chroma);
+        if (c.has_chroma) {
+            EXPECT_EQ(format.chroma_shift_x, c.shift_x);
+            EXPECT_EQ(format.chroma_shift_y, c.shift_y);
+        }
+        EXPECT_EQ(format.bit_depth, c.bit_depth);
+        EXPECT_EQ(format.full_range, c.full_range);
+        EXPECT_EQ(format.header_line, c.line);
+        EXPECT_EQ(LayoutOf(format).frame_bytes, c.frame_bytes);
+    }
+}
+
+TEST(Y4mHeader, SaysWhatIsWrong) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "not a YUV4MPEG2 stream"},
+        {"YUV4MPEG W4 H2", "not a YUV4MPEG2 stream"},
+        {"YUV4MPEG2W4 H2", "not a YUV4MPEG2 stream"},
+        {"YUV4MPEG2 H2", "no width"},
+        {"YUV4MPEG2 W4", "no height"},
+        {"YUV4MPEG2 Wx H2", "width Wx is not a number"},
+        {"YUV4MPEG2 W4 H-2", "height H-2 is not a number"},
+        {"YUV4MPEG2 W4  H2", "two spaces"},
+        {"YUV4MPEG2 W4 H2 ", "trailing space"},
+        {"YUV4MPEG2 W0 H2", "frame size 0x2 is out of bounds"},
+        {"YUV4MPEG2 W16385 H2", "out of bounds"},
+        {"YUV4MPEG2 W8192 H8192", "out of bounds"},
+        {"YUV4MPEG2 W999999999999 H999999999999", "out of bounds"},
+        {"YUV4MPEG2 W9999999999999 H2", "not a number"},
+        {"YUV4MPEG2 W4 H2 C411", "unsupported format C411"},
+        {"YUV4MPEG2 W4 H2 C444alpha", "unsupported format C444alpha"},
+        {"YUV4MPEG2 W4 H2 C420p7", "unsupported format"},
+        {"YUV4MPEG2 W4 H2 C420p17", "unsupported format"},
+        {"YUV4MPEG2 W4 H2 Cmono8x", "unsupported format"},
+        {"YUV4MPEG2 W4 H2 XCOLORRANGE=WIDE", "unsupported colour range XCOLORRANGE=WIDE"},
+    };
+    for (const auto& [line, message] : cases) {
+        SCOPED_TRACE(line);
+        Y4mFormat format;
+        EXPECT_NE(ParseY4mHeader(line, &format).find(message), std::string::npos)
+            << ParseY4mHeader(line, &format);
+    }
+}
+
+TEST(Y4mHeader, LargestFrameLayoutDoesNotOverflow) {
+    Y4mFormat format;
+    ASSERT_EQ(ParseY4mHeader("YUV4MPEG2 W16384 H2048 C444p16", &format), "");
+    EXPECT_EQ(LayoutOf(format).frame_bytes, size_t{16384} * 2048 * 2 * 3);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "video/picture_conversion.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+uint32_t LoadSample(const uint8_t* plane, size_t index, size_t bytes_per_sample) {
+    if (bytes_per_sample == 1) return plane[index];
+    const uint8_t* p = plane + 2 * index;
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+}
+
+void StoreSample(uint8_t* plane, size_t index, size_t bytes_per_sample, uint16_t value) {
+    if (bytes_per_sample == 1) {
+        plane[index] = static_cast<uint8_t>(value);
+        return;
+    }
+    uint8_t* p = plane + 2 * index;
+    p[0] = static_cast<uint8_t>(value & 0xff);
+    p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+size_t PixelIndex(const FrameLayout& layout, int32_t row, int32_t column) {
+    return static_cast<size_t>(row) * static_cast<size_t>(layout.width) + static_cast<size_t>(column);
+}
+
+// Mean of n values, rounded half away from zero.
+int16_t RoundedMean(int64_t sum, int64_t n) {
+    const int64_t half = n / 2;
+    return static_cast<int16_t>(sum >= 0 ? (sum + half) / n : -((-sum + half) / n));
+}
+
+// One chroma component: the pixels of the block that shares chroma sample
+// (cx, cy), and the member of PixelYC it lives in.
+template <int16_t PixelYC::*kComponent>
+void StoreChromaPlane(const FrameLayout& layout, const SampleScale& scale, const PixelYC* original,
+                      const PixelYC* filtered, uint8_t* plane) {
+    for (int32_t cy = 0; cy < layout.chroma_height; ++cy) {
+        const int32_t row_begin = cy << layout.chroma_shift_y;
+        const int32_t row_end = std::min(layout.height, (cy + 1) << layout.chroma_shift_y);
+        for (int32_t cx = 0; cx < layout.chroma_width; ++cx) {
+            const int32_t column_begin = cx << layout.chroma_shift_x;
+            const int32_t column_end = std::min(layout.width, (cx + 1) << layout.chroma_shift_x);
+            bool changed = false;
+            int64_t sum = 0;
+            for (int32_t r = row_begin; r < row_end; ++r) {
+                for (int32_t c = column_begin; c < column_end; ++c) {
+                    const size_t i = PixelIndex(layout, r, c);
+                    changed |= filtered[i].*kComponent != original[i].*kComponent;
+                    sum += filtered[i].*kComponent;
+                }
+            }
+            if (!changed) continue;
+            const int64_t count = int64_t{row_end - row_begin} * (column_end - column_begin);
+            const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(layout.chroma_width) +
+                                 static_cast<size_t>(cx);
+            StoreSample(plane, index, layout.bytes_per_sample, scale.FromYC(RoundedMean(sum, count)));
+        }
+    }
+}
+
+}  // namespace
+
+FrameScales MakeFrameScales(const Y4mFormat& format) {
+    return FrameScales{MakeSampleScale(PlaneKind::kLuma, format.bit_depth, format.full_range),
+                       MakeSampleScale(PlaneKind::kChroma, format.bit_depth, format.full_range)};
+}
+
+void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
+                      PixelYC* picture) {
+    const size_t bytes = layout.bytes_per_sample;
+    const uint8_t* const cb_plane = samples + layout.luma_bytes;
+    const uint8_t* const cr_plane = cb_plane + layout.chroma_bytes;
+    for (int32_t r = 0; r < layout.height; ++r) {
+        PixelYC* const row = picture + PixelIndex(layout, r, 0);
+        for (int32_t c = 0; c < layout.width; ++c) {
+            row[c].y = scales.luma.ToYC(LoadSample(samples, PixelIndex(layout, r, c), bytes));
+        }
+        if (layout.chroma_width == 0) {
+            for (int32_t c = 0; c < layout.width; ++c) row[c].cb = row[c].cr = 0;
+            continue;
+        }
+        const size_t chroma_row =
+            static_cast<size_t>(r >> layout.chroma_shift_y) * static_cast<size_t>(layout.chroma_width);
+        for (int32_t c = 0; c < layout.width; ++c) {
+            const size_t i = chroma_row + static_cast<size_t>(c >> layout.chroma_shift_x);
+            row[c].cb = scales.chroma.ToYC(LoadSample(cb_plane, i, bytes));
+            row[c].cr = scales.chroma.ToYC(LoadSample(cr_plane, i, bytes));
+        }
+    }
+}
+
+void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
+                         const PixelYC* original, const PixelYC* filtered, uint8_t* samples) {
+    const size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
+    for (size_t i = 0; i < pixels; ++i) {
+        if (filtered[i].y != original[i].y) {
+            StoreSample(samples, i, layout.bytes_per_sample, scales.luma.FromYC(filtered[i].y));
+        }
+    }
+    if (layout.chroma_width == 0) return;
+    uint8_t* const cb_plane = samples + layout.luma_bytes;
+    StoreChromaPlane<&PixelYC::cb>(layout, scales.chroma, original, filtered, cb_plane);
+    StoreChromaPlane<&PixelYC::cr>(layout, scales.chroma, original, filtered, cb_plane + layout.chroma_bytes);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/pixel_yc.h"
+#include "video/frame_layout.h"
+#include "video/sample_scale.h"
+#include "video/y4m_format.h"
+
+// The two scales a frame's planes need.
+struct FrameScales {
+    SampleScale luma;
+    SampleScale chroma;
+};
+
+FrameScales MakeFrameScales(const Y4mFormat& format);
+
+// Fills `picture` (width x height pixels, rows width apart) from a frame's
+// samples. Each chroma sample is repeated to every pixel that shares it; a
+// mono frame gets chroma 0.
+void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
+                      PixelYC* picture);
+
+// Brings the filter's changes back into `samples`, which still hold the frame
+// that was converted to `original`. Whatever the filter left alone keeps its
+// sample bit for bit: a luma sample is rewritten only where y changed, a
+// chroma sample only where cb (or cr) changed at one of the pixels sharing
+// it, and then from the mean of those pixels.
+void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
+                         const PixelYC* original, const PixelYC* filtered, uint8_t* samples);
