@@ -1,0 +1,41 @@
+#include "cli/filter_host.h"
+
+#include <algorithm>
+
+namespace {
+
+extern "C" int HostIsSaving(void*) { return 0; }
+
+extern "C" int HostSetCacheSize(FilterTable*, int32_t, int32_t, int32_t, int32_t) { return 1; }
+
+// The unfiltered picture of `frame`; outside the clip, the nearest frame in it.
+extern "C" PixelYC* HostGetCachedFrame(FilterTable*, void* edit_handle, int32_t frame) {
+    const auto* neighbours = static_cast<const FrameNeighbours*>(edit_handle);
+    int64_t wanted = std::clamp<int64_t>(frame, 0, neighbours->frame_count - 1);
+    wanted = std::clamp<int64_t>(wanted, neighbours->frame - 1, neighbours->frame + 1);
+    // The filter only reads what it is given; the services hand out non-const pictures.
+    return const_cast<PixelYC*>(neighbours->pictures[wanted - neighbours->frame + 1]);
+}
+
+}  // namespace
+
+bool ConnectFilter(FilterTable* table, const int32_t (&track)[kTrackCount],
+                   const int32_t (&check)[kCheckCount], FilterHost* host) {
+    if (table == nullptr || table->frame_callback == nullptr) return false;
+    host->table = table;
+    std::copy(std::begin(track), std::end(track), host->track);
+    std::copy(std::begin(check), std::end(check), host->check);
+    host->services = HostServices{};
+    host->services.is_saving = HostIsSaving;
+    host->services.set_cache_size = HostSetCacheSize;
+    host->services.get_cached_frame = HostGetCachedFrame;
+    table->track = host->track;
+    table->check = host->check;
+    table->host_services = &host->services;
+    if (table->update_callback != nullptr) table->update_callback(table);
+    return true;
+}
+
+int FilterOneFrame(const FilterHost& host, FrameProcInfo* info) {
+    return host.table->frame_callback(host.table, info);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/filter_table.h"
+#include "host/frame_proc_info.h"
+#include "host/host_services.h"
+#include "host/settings.h"
+
+// What this program keeps for the filter as its host: the setting values and
+// the service table that the registration record's host slots point to.
+struct FilterHost {
+    FilterTable* table = nullptr;
+    int32_t track[kTrackCount] = {};
+    int32_t check[kCheckCount] = {};
+    HostServices services{};
+};
+
+// The pictures one frame call may ask for: the frame before, the frame
+// itself and the frame after, each already the nearest frame inside the
+// clip. A FrameProcInfo's edit_handle points to one of these.
+struct FrameNeighbours {
+    const PixelYC* pictures[3] = {};
+    int64_t frame = 0;
+    int64_t frame_count = 0;
+};
+
+// Points the record's host slots at `host` (which must stay put while the
+// filter is used) and calls the filter's FilterUpdate once. False when the
+// record has no callbacks.
+bool ConnectFilter(FilterTable* table, const int32_t (&track)[kTrackCount],
+                   const int32_t (&check)[kCheckCount], FilterHost* host);
+
+// One frame call; returns what the filter returned.
+int FilterOneFrame(const FilterHost& host, FrameProcInfo* info);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "host/pixel_yc.h"
+#include "video/byte_source.h"
+#include "video/y4m_format.h"
+#include "video/y4m_reader.h"
+
+// How the frames of one stream travel between their bytes and the filter's
+// picture: Y4M planes, or raw PixelYC frames.
+struct FrameCodec {
+    int32_t width = 0;
+    int32_t height = 0;
+    size_t frame_bytes = 0;
+    // Reads the next frame into `samples` (frame_bytes long).
+    std::function<FrameReadResult(const ByteSource& source, uint8_t* samples)> read;
+    // samples -> picture (width x height pixels, rows width apart)
+    std::function<void(const uint8_t* samples, PixelYC* picture)> to_picture;
+    // Writes the filtered picture back into `samples`, which still hold the
+    // frame that was converted to `original`.
+    std::function<void(const PixelYC* original, const PixelYC* filtered, uint8_t* samples)> store;
+    // Writes one frame, with the parameters its header line had; false when
+    // the output refused it.
+    std::function<bool(std::FILE* output, const std::string& parameters, const uint8_t* samples)> write;
+};
+
+FrameCodec Y4mCodec(const Y4mFormat& format);
+FrameCodec RawCodec(int32_t width, int32_t height);

@@ -1,0 +1,270 @@
+#include "cli/frame_pipeline.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One frame of the window, from its bytes as read to its bytes as written.
+// The samples are rewritten in place with the filter's changes.
+struct Slot {
+    int64_t frame = -1;  // the frame held, -1 when free
+    bool converting = false;
+    bool converted = false;  // `picture` holds the unfiltered frame
+    bool filtering = false;
+    bool filtered = false;   // `samples` hold the output frame
+    bool failed = false;     // the filter returned 0
+    bool written = false;
+    std::string parameters;
+    std::vector<uint8_t> samples;
+    std::vector<PixelYC> picture;
+};
+
+// A worker's own two images for the frame call.
+struct WorkImages {
+    std::vector<PixelYC> edit;
+    std::vector<PixelYC> temp;
+};
+
+std::string FrameName(int64_t frame) { return "frame " + std::to_string(frame); }
+
+class Pipeline {
+public:
+    Pipeline(const FilterHost& host, const FrameCodec& codec, const ByteSource& input,
+             std::FILE* output, int threads)
+        : host_(host), codec_(codec), input_(input), output_(output), threads_(threads),
+          slots_(static_cast<size_t>(threads) + 4) {}
+
+    PipelineResult Run(const std::function<void(int64_t)>& progress) {
+        std::thread reader([this] { ReadFrames(); });
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads_; ++i) workers.emplace_back([this] { Work(); });
+
+        WriteFrames(progress);
+
+        std::unique_lock lock(mutex_);
+        stop_ = true;
+        changed_.notify_all();
+        lock.unlock();
+        for (std::thread& worker : workers) worker.join();
+
+        // The reader either sees the stop and returns, or sits in a read that
+        // may never return (an idle pipe): then it is left to the process end.
+        lock.lock();
+        changed_.wait(lock, [&] { return reader_done_ || reading_; });
+        PipelineResult result;
+        result.frames_written = frames_written_;
+        result.error = error_.empty() ? input_error_ : error_;
+        result.reader_running = !reader_done_;
+        lock.unlock();
+        if (result.reader_running) {
+            reader.detach();
+        } else {
+            reader.join();
+        }
+        return result;
+    }
+
+private:
+    Slot& SlotOf(int64_t frame) { return slots_[static_cast<size_t>(frame) % slots_.size()]; }
+    bool Holds(int64_t frame) { return frame >= 0 && SlotOf(frame).frame == frame; }
+    bool Filtered(int64_t frame) { return frame < frames_written_ || (Holds(frame) && SlotOf(frame).filtered); }
+
+    // A frame's slot is free again once it is written and no frame call still
+    // needs its picture as a neighbour: the next frame is filtered or there is none.
+    void ReleaseFinishedSlots() {
+        for (Slot& slot : slots_) {
+            if (slot.frame < 0 || !slot.written) continue;
+            const int64_t next = slot.frame + 1;
+            const bool next_done = next < frames_read_ ? Filtered(next) : input_ended_;
+            if (!next_done) continue;
+            slot.frame = -1;
+            slot.converting = slot.converted = slot.filtering = slot.filtered = false;
+            slot.failed = slot.written = false;
+        }
+    }
+
+    void ReadFrames() {
+        for (int64_t frame = 0;; ++frame) {
+            Slot& slot = SlotOf(frame);
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || slot.frame == -1; });
+                if (stop_) break;
+                reading_ = true;
+            }
+            // The slot is free: nobody else touches it until it is published.
+            slot.samples.resize(codec_.frame_bytes);
+            FrameReadResult read = frame < INT32_MAX - 1
+                                       ? codec_.read(input_, slot.samples.data())
+                                       : FrameReadResult{FrameRead::kMalformed, {}, "too many frames"};
+            std::lock_guard lock(mutex_);
+            reading_ = false;
+            if (read.status != FrameRead::kFrame) {
+                input_ended_ = true;
+                if (read.status != FrameRead::kEnd) {
+                    input_error_ = "input ends badly in " + FrameName(frame) + " (counting from 0), after " +
+                                   std::to_string(frame) + " complete frames: " + read.message;
+                }
+                break;
+            }
+            slot.parameters = std::move(read.frame_parameters);
+            slot.frame = frame;
+            frames_read_ = frame + 1;
+            changed_.notify_all();
+        }
+        std::lock_guard lock(mutex_);
+        reader_done_ = true;
+        ReleaseFinishedSlots();
+        changed_.notify_all();
+    }
+
+    struct Task {
+        int64_t frame;
+        bool filter;  // else convert
+        FrameNeighbours neighbours;
+    };
+
+    // The oldest frame that can be converted or filtered now. Under the lock.
+    std::optional<Task> NextTask() {
+        for (int64_t frame = frames_written_; frame < frames_read_; ++frame) {
+            Slot& slot = SlotOf(frame);
+            if (slot.frame != frame) continue;
+            if (!slot.converted) {
+                if (slot.converting) continue;
+                slot.converting = true;
+                return Task{frame, false, {}};
+            }
+            if (slot.filtering || slot.filtered) continue;
+            const bool has_next = frame + 1 < frames_read_;
+            const bool previous_ready = frame == 0 || SlotOf(frame - 1).converted;
+            const bool next_ready = has_next ? SlotOf(frame + 1).converted : input_ended_;
+            if (!previous_ready || !next_ready) continue;
+            slot.filtering = true;
+            Task task{frame, true, {}};
+            const PixelYC* self = slot.picture.data();
+            task.neighbours.pictures[0] = frame == 0 ? self : SlotOf(frame - 1).picture.data();
+            task.neighbours.pictures[1] = self;
+            task.neighbours.pictures[2] = has_next ? SlotOf(frame + 1).picture.data() : self;
+            task.neighbours.frame = frame;
+            // Enough to tell the filter whether this is the last frame.
+            task.neighbours.frame_count = frames_read_;
+            return task;
+        }
+        return std::nullopt;
+    }
+
+    void Work() {
+        WorkImages images;
+        while (true) {
+            std::optional<Task> task;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || (task = NextTask()).has_value(); });
+                if (!task) return;
+            }
+            Slot& slot = SlotOf(task->frame);
+            bool ok = true;
+            if (task->filter) {
+                ok = Filter(*task, slot, &images);
+            } else {
+                slot.picture.resize(static_cast<size_t>(codec_.width) * static_cast<size_t>(codec_.height));
+                codec_.to_picture(slot.samples.data(), slot.picture.data());
+            }
+            std::lock_guard lock(mutex_);
+            if (task->filter) {
+                slot.filtering = false;
+                slot.filtered = true;
+                slot.failed = !ok;
+                ReleaseFinishedSlots();
+            } else {
+                slot.converting = false;
+                slot.converted = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    bool Filter(Task& task, Slot& slot, WorkImages* images) {
+        const size_t pixels = slot.picture.size();
+        images->edit.assign(slot.picture.begin(), slot.picture.end());
+        images->temp.resize(pixels);
+        FrameProcInfo info{};
+        info.edit_image = images->edit.data();
+        info.temp_image = images->temp.data();
+        info.width = info.max_width = codec_.width;
+        info.height = info.max_height = codec_.height;
+        info.frame = static_cast<int32_t>(task.frame);
+        info.frame_count = static_cast<int32_t>(std::min<int64_t>(task.neighbours.frame_count, INT32_MAX));
+        info.edit_handle = &task.neighbours;
+        if (FilterOneFrame(host_, &info) == 0) return false;
+        codec_.store(slot.picture.data(), info.edit_image, slot.samples.data());
+        return true;
+    }
+
+    void WriteFrames(const std::function<void(int64_t)>& progress) {
+        for (int64_t frame = 0;; ++frame) {
+            Slot& slot = SlotOf(frame);
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return (frame < frames_read_ && slot.frame == frame && slot.filtered) ||
+                           (input_ended_ && frame >= frames_read_);
+                });
+                if (frame >= frames_read_) return;
+                if (slot.failed) {
+                    error_ = "the filter failed on " + FrameName(frame) + " (counting from 0), after " +
+                             std::to_string(frame) + " frames written";
+                    return;
+                }
+            }
+            if (!codec_.write(output_, slot.parameters, slot.samples.data())) {
+                std::lock_guard lock(mutex_);
+                error_ = std::string("cannot write the output: ") + std::strerror(errno);
+                return;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slot.written = true;
+                frames_written_ = frame + 1;
+                ReleaseFinishedSlots();
+            }
+            changed_.notify_all();
+            if (progress) progress(frame + 1);
+        }
+    }
+
+    const FilterHost& host_;
+    const FrameCodec& codec_;
+    const ByteSource& input_;
+    std::FILE* const output_;
+    const int threads_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Slot> slots_;      // frame n lives in slots_[n % size]
+    int64_t frames_read_ = 0;      // frames 0 .. frames_read_ - 1 have been read
+    int64_t frames_written_ = 0;
+    bool input_ended_ = false;
+    bool reader_done_ = false;
+    bool reading_ = false;         // the reader is inside a read
+    bool stop_ = false;
+    std::string input_error_;      // why the input ended early, naming the frame
+    std::string error_;            // why writing stopped
+};
+
+}  // namespace
+
+PipelineResult RunPipeline(const FilterHost& host, const FrameCodec& codec, const ByteSource& input,
+                           std::FILE* output, int threads,
+                           const std::function<void(int64_t frames_written)>& progress) {
+    Pipeline pipeline(host, codec, input, output, std::max(threads, 1));
+    return pipeline.Run(progress);
+}

@@ -1,0 +1,134 @@
+// rokina: the command-line host of the filter. Reads Y4M (or raw PixelYC
+// frames), runs every frame through the filter and writes the result.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "cli/builtin_filter.h"
+#include "cli/filter_host.h"
+#include "cli/frame_codec.h"
+#include "cli/frame_pipeline.h"
+#include "cli/options.h"
+#include "cli/platform.h"
+#include "cli/plugin_loader.h"
+#include "cli/progress_meter.h"
+#include "video/byte_source.h"
+#include "video/y4m_reader.h"
+#include "video/y4m_writer.h"
+
+namespace {
+
+constexpr int kExitInputOrOutput = 1;
+constexpr int kExitOptions = 2;
+constexpr size_t kStreamBuffer = size_t{1} << 20;
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "rokina: %s\n", message.c_str());
+    return code;
+}
+
+// Frames in a named regular file, when every frame header is a bare "FRAME".
+int64_t FramesInFile(const std::string& path, size_t header_bytes, size_t bytes_per_frame) {
+    if (path == "-") return -1;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return -1;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size < header_bytes) return -1;
+    return static_cast<int64_t>((size - header_bytes) / bytes_per_frame);
+}
+
+std::FILE* Open(const std::string& path, const char* mode, std::FILE* standard) {
+    std::FILE* file = path == "-" ? standard : std::fopen(path.c_str(), mode);
+    if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
+    return file;
+}
+
+int Run(const Options& options) {
+    FilterTable* table = BuiltinFilterTable();
+    if (!options.plugin.empty()) {
+        std::string error;
+        table = LoadPluginTable(options.plugin, &error);
+        if (table == nullptr) return Fail(kExitInputOrOutput, error);
+    }
+    static FilterHost host;  // the record points into it for as long as the filter runs
+    if (!ConnectFilter(table, options.track, options.check, &host)) {
+        return Fail(kExitInputOrOutput, "the filter record has no frame callback");
+    }
+
+    std::FILE* in = Open(options.input, "rb", stdin);
+    if (in == nullptr) {
+        return Fail(kExitInputOrOutput, "cannot open input " + options.input + ": " + std::strerror(errno));
+    }
+    const ByteSource input = FileSource(in);
+    const std::string input_name = options.input == "-" ? "standard input" : options.input;
+
+    Y4mFormat format;
+    FrameCodec codec;
+    int64_t total_frames = -1;
+    if (options.raw) {
+        codec = RawCodec(options.raw_width, options.raw_height);
+        total_frames = FramesInFile(options.input, 0, codec.frame_bytes);
+    } else {
+        const std::string error = ReadY4mHeader(input, &format);
+        if (!error.empty()) return Fail(kExitInputOrOutput, input_name + ": " + error);
+        codec = Y4mCodec(format);
+        total_frames = FramesInFile(options.input, format.header_line.size() + 1,
+                                    kY4mFrameTag.size() + 1 + codec.frame_bytes);
+    }
+
+    std::FILE* out = Open(options.output, "wb", stdout);
+    if (out == nullptr) {
+        return Fail(kExitInputOrOutput, "cannot open output " + options.output + ": " + std::strerror(errno));
+    }
+    if (!options.raw && !WriteY4mHeader(out, format)) {
+        return Fail(kExitInputOrOutput, std::string("cannot write the output: ") + std::strerror(errno));
+    }
+
+    std::optional<ProgressMeter> meter;
+    if (!options.quiet && IsTerminal(stderr)) meter.emplace(stderr, total_frames);
+    const PipelineResult result = RunPipeline(host, codec, input, out, options.threads, [&](int64_t done) {
+        if (meter) meter->Update(done);
+    });
+    if (meter) meter->Finish(result.frames_written);
+
+    std::string error = result.error;
+    if (std::fflush(out) != 0 && error.empty()) {
+        error = std::string("cannot write the output: ") + std::strerror(errno);
+    }
+    if (out != stdout) std::fclose(out);
+    const int code = error.empty() ? 0 : Fail(kExitInputOrOutput, error);
+    if (result.reader_running) {
+        // The input reader is stuck in a read of an idle pipe; end without waiting for it.
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PrepareStandardStreams();
+    Options options;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const std::string error = ParseOptions(std::span<const char* const>(argv + 1, static_cast<size_t>(argc - 1)),
+                                           std::clamp(cores, 1, kMaxThreads), &options);
+    if (!error.empty()) return Fail(kExitOptions, error);
+    switch (options.action) {
+        case Options::Action::kHelp:
+            std::fputs(HelpText().c_str(), stdout);
+            return 0;
+        case Options::Action::kVersion:
+            std::printf("rokina %s\n", ROKINA_VERSION);
+            return 0;
+        case Options::Action::kFilter:
+            break;
+    }
+    return Run(options);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "host/settings.h"
+
+// What the command line asks for.
+struct Options {
+    enum class Action { kFilter, kHelp, kVersion };
+    Action action = Action::kFilter;
+    int32_t track[kTrackCount] = {};  // the settings' defaults unless given
+    int32_t check[kCheckCount] = {};
+    bool raw = false;                 // --raw WxH: headerless PixelYC frames
+    int32_t raw_width = 0;
+    int32_t raw_height = 0;
+    int threads = 1;
+    std::string plugin;               // empty: the built-in filter
+    bool quiet = false;
+    std::string input = "-";
+    std::string output = "-";
+};
+
+inline constexpr int kMaxThreads = 256;
+
+// Parses the arguments after the program name. Returns an empty string, or a
+// message naming the option that is wrong and what it accepts.
+std::string ParseOptions(std::span<const char* const> arguments, int default_threads, Options* options);
+
+// The --help text, with every setting's name, range and default as the
+// settings table gives them.
+std::string HelpText();
