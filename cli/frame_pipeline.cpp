@@ -110,8 +110,8 @@ private:
             if (read.status != FrameRead::kFrame) {
                 input_ended_ = true;
                 if (read.status != FrameRead::kEnd) {
-                    input_error_ = "input ends badly in " + FrameName(frame) + " (counting from 0), after " +
-                                   std::to_string(frame) + " complete frames: " + read.message;
+                    input_error_ = FrameName(frame) + " (counting from 0): " + read.message + "; the " +
+                                   std::to_string(frame) + " frames before it were written";
                 }
                 break;
             }
@@ -220,8 +220,8 @@ private:
                 });
                 if (frame >= frames_read_) return;
                 if (slot.failed) {
-                    error_ = "the filter failed on " + FrameName(frame) + " (counting from 0), after " +
-                             std::to_string(frame) + " frames written";
+                    error_ = FrameName(frame) + " (counting from 0): the filter failed (out of memory?); the " +
+                             std::to_string(frame) + " frames before it were written";
                     return;
                 }
             }

@@ -139,38 +139,79 @@ std::string ParseOptions(std::span<const char* const> arguments, int default_thr
     return {};
 }
 
+namespace {
+
+// "  FLAG  SUMMARY" and then the meaning, wrapped, indented under the summary.
+std::string HelpEntry(const std::string& flag, const std::string& summary, std::string_view meaning) {
+    constexpr size_t kIndent = 19;
+    constexpr size_t kWidth = 79;
+    std::string entry = "  " + flag;
+    entry += entry.size() < kIndent ? std::string(kIndent - entry.size(), ' ') : std::string(" ");
+    entry += summary + "\n";
+    std::string line(kIndent, ' ');
+    while (!meaning.empty()) {
+        const size_t end = meaning.find(' ');
+        const std::string_view word = meaning.substr(0, end);
+        meaning = end == std::string_view::npos ? std::string_view{} : meaning.substr(end + 1);
+        if (line.size() > kIndent && line.size() + 1 + word.size() > kWidth) {
+            entry += line + "\n";
+            line.assign(kIndent, ' ');
+        }
+        if (line.size() > kIndent) line += ' ';
+        line += word;
+    }
+    if (line.size() > kIndent) entry += line + "\n";
+    return entry;
+}
+
+std::string Quoted(const char* name) {
+    std::string quoted(1, '"');
+    quoted.append(name).push_back('"');
+    return quoted;
+}
+
+std::string OnOff(int32_t value) { return CheckIsOn(value) ? "on" : "off"; }
+
+}  // namespace
+
 std::string HelpText() {
     std::string text =
         "Usage: rokina [options] [INPUT [OUTPUT]]\n"
         "Repairs tape dropouts (short one-line streaks of impulse noise in the luma) in a\n"
         "YUV4MPEG2 (Y4M) stream. INPUT and OUTPUT default to standard input and output;\n"
-        "'-' names them too.\n\n"
-        "Filter settings (the names the host editor shows, range, default):\n";
+        "'-' names them too. Options take their value as --option N or --option=N.\n\n"
+        "Filter settings (the name the host editor shows, range, default):\n";
     for (const TrackOption& option : kTrackOptions) {
         const TrackSetting& setting = kTrackSettings[option.index];
-        text += "  " + std::string(option.flag) + " N   \"" + setting.name + "\", " +
-                std::to_string(setting.minimum) + " to " + std::to_string(setting.maximum) +
-                ", default " + std::to_string(setting.initial) + ": " + setting.meaning + "\n";
+        std::string summary = Quoted(setting.name);
+        summary += ", " + std::to_string(setting.minimum) + " to " + std::to_string(setting.maximum) +
+                   ", default " + std::to_string(setting.initial);
+        text += HelpEntry(std::string(option.flag) + " N", summary, setting.meaning);
     }
     const CheckSetting& interlace = kCheckSettings[kCheckInterlace];
     const CheckSetting& comb_map = kCheckSettings[kCheckShowCombMap];
-    text += "  --no-interlace   turn \"" + std::string(interlace.name) + "\" off (default " +
-            (CheckIsOn(interlace.initial) ? "on" : "off") + "): " + interlace.meaning + "\n";
-    text += "  --show-comb-map  turn \"" + std::string(comb_map.name) + "\" on (default " +
-            (CheckIsOn(comb_map.initial) ? "on" : "off") + "): " + comb_map.meaning + "\n";
+    text += HelpEntry("--no-interlace",
+                      "turns " + Quoted(interlace.name) + " off (default " + OnOff(interlace.initial) + ")",
+                      interlace.meaning);
+    text += HelpEntry("--show-comb-map",
+                      "turns " + Quoted(comb_map.name) + " on (default " + OnOff(comb_map.initial) + ")",
+                      comb_map.meaning);
+    text += "\nInput, output and running:\n";
+    text += HelpEntry("--raw WxH", "raw frames instead of Y4M",
+                      "headerless frames of W x H PixelYC pixels: y, cb, cr, each a little-endian "
+                      "signed 16-bit number (luma 0 to 4096, chroma -2048 to 2048)");
+    text += HelpEntry("--threads N", "1 to " + std::to_string(kMaxThreads) + ", default the number of cores",
+                      "frames filtered at once; the output is the same for every N");
+    text += HelpEntry("--plugin FILE", "load the filter from a plug-in file",
+                      "instead of the built-in one (a shared object, or the Windows plug-in in rokina.exe)");
+    text += HelpEntry("--quiet, -q", "no progress on standard error", "");
+    text += HelpEntry("--version", "print the version and exit", "");
+    text += HelpEntry("--help, -h", "print this help and exit", "");
     text +=
-        "\nInput and output:\n"
-        "  --raw WxH        headerless frames of W x H PixelYC pixels (y, cb, cr, each a\n"
-        "                   little-endian signed 16-bit number) instead of Y4M\n"
-        "  --threads N      frames filtered at once, 1 to " + std::to_string(kMaxThreads) +
-        ", default the number of cores;\n"
-        "                   the output is the same for every N\n"
-        "  --plugin FILE    load the filter from a plug-in file instead of the built-in one\n"
-        "  --quiet, -q      no progress on standard error\n"
-        "  --version        print the version and exit\n"
-        "  --help, -h       print this help and exit\n"
         "\nY4M: 4:2:0 (any chroma siting), 4:2:2, 4:4:4 and mono, 8 to 16 bits, limited or\n"
-        "full range (XCOLORRANGE), any interlace tag. The output keeps the input's header.\n"
-        "Exit status: 0 done, 1 bad or truncated input or an output error, 2 bad options.\n";
+        "full range (XCOLORRANGE), any interlace tag. The output keeps the input's header;\n"
+        "whatever the filter did not change comes out bit for bit as it went in.\n"
+        "Exit status: 0 done; 1 bad, unsupported or truncated input, or an output error\n"
+        "(every complete frame before the problem is written); 2 bad options.\n";
     return text;
 }
