@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+struct BadCase {
+    const char* name;
+    std::string arguments;
+    std::string input;         // standard input
+    int exit_code;
+    const char* message;       // part of what standard error says
+    std::string output;        // all of standard output
+};
+
+TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
+    // A clean clip that the filter leaves alone, so its complete frames come out as they went in.
+    const std::string clip = FfmpegClip("testsrc=size=64x48:rate=25", "yuv420p", 4);
+    const size_t header = clip.find('\n') + 1;
+    const size_t frame = 6 + 64 * 48 * 3 / 2;
+    ASSERT_EQ(clip.size(), header + 4 * frame);
+    const std::string three_frames = clip.substr(0, header + 3 * frame);
+    const std::string raw_frame(2 * 2 * 6, '\x01');
+
+    const BadCase cases[] = {
+        {"threshold too big", "--threshold 101", clip, 2, "--threshold takes an integer from 0 to 100 (\"しきい値\"), got '101'", ""},
+        {"min-run too small", "--min-run=0", clip, 2, "--min-run takes an integer from 1 to 20 (\"幅\")", ""},
+        {"comb level not a number", "--comb-level 4x", clip, 2, "--comb-level takes an integer from 0 to 100", ""},
+        {"comb count negative", "--comb-count -1", clip, 2, "--comb-count takes an integer from 0 to 100", ""},
+        {"passes too many", "--passes 3", clip, 2, "--passes takes an integer from 1 to 2 (\"pass\")", ""},
+        {"threads zero", "--threads 0", clip, 2, "--threads takes an integer from 1 to 256", ""},
+        {"value missing", "--threshold", clip, 2, "--threshold needs a value", ""},
+        {"switch with value", "--no-interlace=1", clip, 2, "--no-interlace takes no value", ""},
+        {"unknown option", "--speed 3", clip, 2, "unknown option '--speed'", ""},
+        {"three files", "a b c", clip, 2, "too many files: 'c'", ""},
+        {"raw size malformed", "--raw 64by48", clip, 2, "--raw takes WIDTHxHEIGHT", ""},
+        {"raw size too big", "--raw 20000x2", clip, 2, "--raw takes WIDTHxHEIGHT", ""},
+        {"empty input", "", "", 1, "missing YUV4MPEG2 header: the input is empty", ""},
+        {"not y4m", "", "RIFF....AVI LIST", 1, "not a YUV4MPEG2 stream", ""},
+        {"header cut", "", "YUV4MPEG2 W64 H48", 1, "the input ends inside it", ""},
+        {"no width", "", "YUV4MPEG2 H48 C420\nFRAME\n", 1, "no width (W field)", ""},
+        {"unsupported format", "", "YUV4MPEG2 W64 H48 C411\nFRAME\n", 1, "unsupported format C411", ""},
+        {"too deep", "", "YUV4MPEG2 W64 H48 C444p17\n", 1, "unsupported format C444p17", ""},
+        {"too wide", "", "YUV4MPEG2 W70000 H48\n", 1, "frame size 70000x48 is out of bounds", ""},
+        {"too large", "", "YUV4MPEG2 W16384 H16384\n", 1, "frame size 16384x16384 is out of bounds", ""},
+        {"huge numbers", "", "YUV4MPEG2 W4294967297 H4294967297\n", 1, "is out of bounds", ""},
+        {"truncated frame", "", clip.substr(0, header + 3 * frame + 100), 1,
+         "frame 3 (counting from 0): the input ends inside the frame (94 of 4608 bytes); the 3 frames before it were written",
+         three_frames},
+        {"truncated frame header", "", clip.substr(0, header + 3 * frame + 3), 1,
+         "frame 3 (counting from 0): the input ends inside the frame header", three_frames},
+        {"bad frame header", "", three_frames + "FRAMX\n" + std::string(frame - 6, '\0'), 1,
+         "frame 3 (counting from 0): frame header is not \"FRAME\"", three_frames},
+        {"raw truncated", "--raw 2x2", raw_frame + raw_frame + "\x01\x02", 1,
+         "frame 2 (counting from 0): the input ends inside the frame (2 of 24 bytes)", raw_frame + raw_frame},
+        {"missing input file", "no-such-file.y4m", "", 1, "cannot open input no-such-file.y4m", ""},
+        {"missing plug-in", "--plugin no-such-plugin.so", clip, 1, "cannot load plug-in no-such-plugin.so", ""},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteFile(dir.Path("in"), c.input);
+        const int status = Shell("cd " + dir.Path("") + " && " + Rokina() + " " + c.arguments +
+                                 " < in > out 2> err");
+        EXPECT_EQ(status, c.exit_code);
+        const std::string error = ReadFile(dir.Path("err"));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(ReadFile(dir.Path("out")) == c.output) << "standard output differs";
+    }
+}
+
+TEST(BadInput, HeaderErrorsCreateNoOutputFile) {
+    ScratchDir dir;
+    WriteFile(dir.Path("in.y4m"), "YUV4MPEG2 W64 H48 C411\nFRAME\n");
+    EXPECT_EQ(Shell(Rokina() + " " + dir.Path("in.y4m") + " " + dir.Path("out.y4m") + " 2>/dev/null"), 1);
+    EXPECT_FALSE(FileExists(dir.Path("out.y4m")));
+}
+
+TEST(BadInput, ClosedOutputPipeEndsCleanly) {
+    ScratchDir dir;
+    WriteFile(dir.Path("in.y4m"), FfmpegClip("testsrc=size=160x120:rate=25", "yuv420p", 30));
+    // From a file and from a pipe that keeps delivering.
+    for (const std::string& source : {"< " + dir.Path("in.y4m"), "< <(cat " + dir.Path("in.y4m") + ")"}) {
+        const int status = Shell(Rokina() + " " + source + " 2> " + dir.Path("err") +
+                                 " | head -c 50000 > /dev/null; exit ${PIPESTATUS[0]}");
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(ReadFile(dir.Path("err")).find("cannot write the output: Broken pipe"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "clip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "video/y4m_reader.h"
+
+namespace {
+
+void SetLumaSample(const Clip& clip, std::vector<uint8_t>* frame, size_t index, uint32_t value) {
+    if (clip.layout.bytes_per_sample == 1) {
+        (*frame)[index] = static_cast<uint8_t>(value);
+        return;
+    }
+    (*frame)[2 * index] = static_cast<uint8_t>(value & 0xff);
+    (*frame)[2 * index + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+Clip ParseClip(const std::string& bytes) {
+    Clip clip;
+    const ByteSource source =
+        MemorySource({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    EXPECT_EQ(ReadY4mHeader(source, &clip.format), "");
+    clip.layout = LayoutOf(clip.format);
+    while (true) {
+        std::vector<uint8_t> frame(clip.layout.frame_bytes);
+        FrameReadResult read = ReadY4mFrame(source, frame.data(), frame.size());
+        if (read.status == FrameRead::kEnd) break;
+        EXPECT_EQ(read.status, FrameRead::kFrame) << read.message;
+        if (read.status != FrameRead::kFrame) break;
+        clip.frame_parameters.push_back(read.frame_parameters);
+        clip.frames.push_back(std::move(frame));
+    }
+    return clip;
+}
+
+std::string SerializeClip(const Clip& clip) {
+    std::string bytes = clip.format.header_line + "\n";
+    for (size_t i = 0; i < clip.frames.size(); ++i) {
+        bytes += "FRAME" + clip.frame_parameters[i] + "\n";
+        bytes.append(clip.frames[i].begin(), clip.frames[i].end());
+    }
+    return bytes;
+}
+
+uint32_t LumaSample(const Clip& clip, const std::vector<uint8_t>& frame, size_t index) {
+    if (clip.layout.bytes_per_sample == 1) return frame[index];
+    return frame[2 * index] | (static_cast<uint32_t>(frame[2 * index + 1]) << 8);
+}
+
+void DrawStreaks(Clip* clip, const std::vector<Streak>& streaks) {
+    const int shift = clip->format.bit_depth - 8;
+    const uint32_t top = (1u << clip->format.bit_depth) - 1;
+    for (const Streak& streak : streaks) {
+        std::vector<uint8_t>& frame = clip->frames.at(static_cast<size_t>(streak.frame));
+        for (int c = streak.column; c < streak.column + streak.length; ++c) {
+            const size_t index = static_cast<size_t>(streak.row) * static_cast<size_t>(clip->format.width) +
+                                 static_cast<size_t>(c);
+            const uint32_t under = LumaSample(*clip, frame, index);
+            const uint32_t step = 100u << shift;
+            const uint32_t value = under < (128u << shift) ? std::min(under + step, top) : under - step;
+            SetLumaSample(*clip, &frame, index, value);
+        }
+    }
+}

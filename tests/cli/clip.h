@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "video/frame_layout.h"
+#include "video/y4m_format.h"
+
+// A whole Y4M clip in memory, for tests that look at every sample.
+struct Clip {
+    Y4mFormat format;
+    FrameLayout layout;
+    std::vector<std::string> frame_parameters;
+    std::vector<std::vector<uint8_t>> frames;
+};
+
+// Parses a complete clip; fails the calling test on any error.
+Clip ParseClip(const std::string& bytes);
+std::string SerializeClip(const Clip& clip);
+
+// One drawn dropout: `length` luma samples of row `row` from column `column`.
+struct Streak {
+    int frame;
+    int row;
+    int column;
+    int length;
+};
+
+// Draws each streak as a line 100 8-bit steps brighter than the picture
+// under it (darker where the picture is bright).
+void DrawStreaks(Clip* clip, const std::vector<Streak>& streaks);
+
+// Luma sample `index` (row * width + column) of a frame.
+uint32_t LumaSample(const Clip& clip, const std::vector<uint8_t>& frame, size_t index);
