@@ -1,0 +1,117 @@
+// repair_score: how well a filtered clip repairs the streaks drawn by `streaks`.
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/repair_score.h"
+#include "tools/y4m_stream.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: repair_score [--tolerance N] CLEAN.y4m MASK.y4m RESULT.y4m\n"
+    "Compares the luma of RESULT with CLEAN, inside and outside the streak MASK\n"
+    "(as written by streaks), and prints one line of key=value figures:\n"
+    "  frames, streak_pixels, repaired (share of streak pixels within N levels\n"
+    "  of clean, default 8 on the 8-bit scale), changed (share of other pixels\n"
+    "  that differ at all), damaged (share of other pixels off by more than N),\n"
+    "  psnr (whole picture) and psnr_mask (streak pixels only), in dB.\n";
+
+struct Input {
+    std::string name;
+    std::ifstream stream;
+    Y4mFormat format;
+};
+
+bool Open(Input& input, const std::string& name) {
+    input.name = name;
+    input.stream.open(name, std::ios::binary);
+    if (!input.stream) {
+        std::cerr << "repair_score: cannot open " << name << "\n";
+        return false;
+    }
+    const std::string error = ReadY4mHeader(input.stream, input.format);
+    if (!error.empty()) {
+        std::cerr << "repair_score: " << name << ": " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int tolerance = 8;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--tolerance" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), tolerance);
+            if (ec != std::errc() || ptr != value.data() + value.size() || tolerance < 0 || tolerance > 255) {
+                std::cerr << "repair_score: --tolerance: bad value '" << value << "'\n";
+                return 2;
+            }
+            continue;
+        }
+        files.push_back(arg);
+    }
+    if (files.size() != 3) {
+        std::cerr << "repair_score: expected CLEAN, MASK and RESULT\n" << kUsage;
+        return 2;
+    }
+    Input clean, mask, result;
+    if (!Open(clean, files[0]) || !Open(mask, files[1]) || !Open(result, files[2])) return 1;
+    const Y4mFormat& format = clean.format;
+    for (const Input* other : {&mask, &result}) {
+        if (other->format.width != format.width || other->format.height != format.height) {
+            std::cerr << "repair_score: " << other->name << " is " << other->format.width << "x"
+                      << other->format.height << ", " << clean.name << " is " << format.width << "x"
+                      << format.height << "\n";
+            return 1;
+        }
+    }
+    if (result.format.bit_depth != format.bit_depth || mask.format.bit_depth != 8) {
+        std::cerr << "repair_score: " << result.name << " must have the sample depth of " << clean.name
+                  << ", and " << mask.name << " 8 bits\n";
+        return 1;
+    }
+
+    RepairTally tally;
+    std::vector<uint8_t> clean_frame, mask_frame, result_frame;
+    std::string error;
+    for (int64_t index = 0;; ++index) {
+        const FrameRead read = ReadY4mFrame(clean.stream, format, clean_frame, error);
+        if (read == FrameRead::kEnd) break;
+        Input* failed = read == FrameRead::kError ? &clean : nullptr;
+        if (!failed && ReadY4mFrame(mask.stream, mask.format, mask_frame, error) != FrameRead::kFrame)
+            failed = &mask;
+        if (!failed && ReadY4mFrame(result.stream, result.format, result_frame, error) != FrameRead::kFrame)
+            failed = &result;
+        if (failed) {
+            std::cerr << "repair_score: " << failed->name << ": frame " << index << " (counting from 0): "
+                      << (error.empty() ? "missing" : error) << "\n";
+            return 1;
+        }
+        TallyFrame(tally, clean_frame.data(), mask_frame.data(), result_frame.data(),
+                   static_cast<size_t>(format.width) * format.height, format.bit_depth, tolerance);
+    }
+    auto share = [](int64_t part, int64_t whole) {
+        return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
+    };
+    std::printf("frames=%lld streak_pixels=%lld repaired=%.6f changed=%.6f damaged=%.6f psnr=%.3f psnr_mask=%.3f\n",
+                static_cast<long long>(tally.frames), static_cast<long long>(tally.streak_pixels),
+                share(tally.streak_repaired, tally.streak_pixels), share(tally.clean_changed, tally.clean_pixels),
+                share(tally.clean_damaged, tally.clean_pixels),
+                Psnr(tally.squared_error_streaks + tally.squared_error_clean,
+                     tally.streak_pixels + tally.clean_pixels, format.bit_depth),
+                Psnr(tally.squared_error_streaks, tally.streak_pixels, format.bit_depth));
+    return 0;
+}
