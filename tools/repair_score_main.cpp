@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "usage: repair_score [--tolerance N] CLEAN.y4m MASK.y4m RESULT.y4m\n"
     "Compares the luma of RESULT with CLEAN, inside and outside the streak MASK\n"
     "(as written by streaks), and prints one line of key=value figures:\n"
-    "  frames, streak_pixels, repaired (share of streak pixels within N levels\n"
+    "  frames (scored: as many as RESULT has, up to those of CLEAN), streak_pixels, repaired (share of streak pixels within N levels\n"
     "  of clean, default 8 on the 8-bit scale), changed (share of other pixels\n"
     "  that differ at all), damaged (share of other pixels off by more than N),\n"
     "  psnr (whole picture) and psnr_mask (streak pixels only), in dB.\n";
@@ -93,8 +93,12 @@ int main(int argc, char** argv) {
         Input* failed = read == FrameRead::kError ? &clean : nullptr;
         if (!failed && ReadY4mFrame(mask.stream, mask.format, mask_frame, error) != FrameRead::kFrame)
             failed = &mask;
-        if (!failed && ReadY4mFrame(result.stream, result.format, result_frame, error) != FrameRead::kFrame)
-            failed = &result;
+        if (!failed) {
+            // A filter that gives back fewer frames is scored on those it gave; `frames` tells.
+            const FrameRead result_read = ReadY4mFrame(result.stream, result.format, result_frame, error);
+            if (result_read == FrameRead::kEnd) break;
+            if (result_read == FrameRead::kError) failed = &result;
+        }
         if (failed) {
             std::cerr << "repair_score: " << failed->name << ": frame " << index << " (counting from 0): "
                       << (error.empty() ? "missing" : error) << "\n";

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Measures how well rokina repairs synthetic tape dropouts drawn into real
+# camera footage, next to the ffmpeg filters a user might try instead, and
+# draws the before/after picture. Prints one Markdown table per case
+# (progressive and woven interlaced) and writes them to OUT/quality.md.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+clip=/usr/share/doc/opencv-doc/examples/data/vtest.avi
+frames=200
+out="$root/build-quality/run"
+build="$root/build-quality"
+picture="$root/docs/quality.png"
+install=1
+seed=1
+tolerance=8
+
+usage() {
+  cat <<USAGE
+usage: bench/quality.sh [options]
+  --clip FILE     footage to use (default: $clip, from Debian's opencv-doc)
+  --frames N      frames per case (default $frames)
+  --out DIR       work folder for the clips and the table (default build-quality/run)
+  --build DIR     build tree to configure and use (default build-quality)
+  --picture FILE  where the before/after picture goes (default docs/quality.png; 'none' skips it)
+  --seed N        seed of the streak pattern (default $seed)
+  --no-install    do not run scripts/install-deps first
+  --smoke         3 frames, no picture: a quick check that every step runs
+USAGE
+}
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --clip) clip="$2"; shift 2 ;;
+    --frames) frames="$2"; shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    --build) build="$2"; shift 2 ;;
+    --picture) picture="$2"; shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
+    --no-install) install=0; shift ;;
+    --smoke) frames=3; picture=none; shift ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "quality.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+  esac
+done
+case "$frames" in ''|*[!0-9]*|0) echo "quality.sh: --frames needs a whole number above 0, got '$frames'" >&2; exit 2 ;; esac
+
+[ "$install" = 1 ] && "$root/scripts/install-deps"
+[ -r "$clip" ] || { echo "quality.sh: cannot read the footage $clip" >&2; exit 1; }
+
+jobs="${JOBS:-$(nproc)}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$jobs" --target rokina streaks repair_score >/dev/null
+rokina="$build/cli/rokina"
+streaks="$build/tools/streaks"
+score="$build/tools/repair_score"
+
+mkdir -p "$out"
+ff=(ffmpeg -v error -nostdin -y)
+
+# The filters a user might reach for instead, applied to the whole picture.
+alternatives=(
+  "removegrain=m0=4"
+  "median=radius=1"
+  "tpad=start=1:stop=1:start_mode=clone:stop_mode=clone,tmedian=radius=1"
+  "atadenoise"
+  "hqdn3d"
+)
+
+now() { date +%s.%N; }
+
+# row NAME RESULT.y4m SECONDS: one table row from the scorer's figures.
+row() {
+  local name="$1" result="$2" seconds="$3"
+  "$score" --tolerance "$tolerance" "$case_dir/clean.y4m" "$case_dir/mask.y4m" "$result" |
+    awk -v name="$name" -v seconds="$seconds" -v frames="$case_frames" '{
+      for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
+      fps = seconds == "-" ? "–" : sprintf("%.1f", f["frames"] / seconds)
+      if (f["frames"] != frames) name = name " (" f["frames"] " of " frames " frames out)"
+      printf "| %s | %.2f %% | %.4f %% | %.4f %% | %.2f | %.2f | %s |\n",
+             name, 100 * f["repaired"], 100 * f["changed"], 100 * f["damaged"], f["psnr"], f["psnr_mask"], fps
+    }'
+}
+
+# timed RESULT.y4m COMMAND...: runs the command, prints its wall time in seconds.
+timed() {
+  local start end
+  start="$(now)"
+  "$@" >&2
+  end="$(now)"
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+}
+
+# measure CASE TITLE: draws the streaks into CASE/clean.y4m and prints its table.
+measure() {
+  case_dir="$out/$1"
+  local noisy="$case_dir/noisy.y4m" result="$case_dir/result.y4m" seconds
+  "$streaks" --seed "$seed" "$case_dir/clean.y4m" "$noisy" "$case_dir/mask.y4m"
+  case_frames="$("$score" "$case_dir/clean.y4m" "$case_dir/mask.y4m" "$noisy" | sed 's/^frames=\([0-9]*\).*/\1/')"
+  echo
+  echo "$2"
+  echo
+  echo "| filter | streak pixels repaired (±$tolerance) | clean pixels changed | clean pixels off by > $tolerance | PSNR all (dB) | PSNR streaks (dB) | frames/s |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  row "none (the noisy input)" "$noisy" -
+  seconds="$(timed "$rokina" --quiet "$noisy" "$case_dir/rokina.y4m")"
+  row "**rokina** (defaults)" "$case_dir/rokina.y4m" "$seconds"
+  seconds="$(timed "$rokina" --quiet --passes 2 "$noisy" "$result")"
+  row "**rokina** \`--passes 2\`" "$result" "$seconds"
+  for filter in "${alternatives[@]}"; do
+    seconds="$(timed "${ff[@]}" -i "$noisy" -vf "$filter" -pix_fmt yuv420p -f yuv4mpegpipe "$result")"
+    row "ffmpeg \`$filter\`" "$result" "$seconds"
+  done
+  rm -f "$result"
+}
+
+mkdir -p "$out/progressive" "$out/interlaced"
+"${ff[@]}" -i "$clip" -an -frames:v "$frames" -pix_fmt yuv420p -f yuv4mpegpipe "$out/progressive/clean.y4m"
+# Two consecutive frames woven into one: the top field from the first, the
+# bottom field from the second, without vertical smoothing.
+"${ff[@]}" -i "$clip" -an -vf interlace=scan=tff:lowpass=off -frames:v "$frames" -pix_fmt yuv420p \
+  -f yuv4mpegpipe "$out/interlaced/clean.y4m"
+
+{
+  echo "Footage: $(basename "$clip"), $frames frames per case, streaks from \`streaks --seed $seed\` (40 a frame)."
+  echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; $(date -u '+%Y-%m-%d %H:%M UTC');"
+  echo "$(ffmpeg -version | head -1 | cut -d' ' -f1-3); frames/s is wall time for Y4M file in, Y4M file out."
+  measure progressive "Progressive footage:"
+  measure interlaced "Interlaced (two consecutive frames woven into one, top field first):"
+} | tee "$out/quality.md"
+
+if [ "$picture" != none ]; then
+  # Noisy, repaired, and what the repair changed (|noisy - repaired| x 2), a
+  # crop of one progressive frame, luma only.
+  pick="select=eq(n\\,$((frames / 2))),crop=256:192:448:300,format=gray"
+  mkdir -p "$(dirname "$picture")"
+  "${ff[@]}" -i "$out/progressive/noisy.y4m" -i "$out/progressive/rokina.y4m" -filter_complex \
+    "[0:v]$pick,split[n1][n2];[1:v]$pick,split[r1][r2];[n2][r2]blend=all_mode=difference,lut=c0='min(2*val\\,255)'[d];[n1][r1][d]hstack=3" \
+    -frames:v 1 -update 1 "$picture"
+  echo
+  echo "Picture: $picture (frame $((frames / 2)): noisy | repaired by rokina | difference x2)"
+fi
