@@ -25,7 +25,7 @@ usage: bench/quality.sh [options]
   --picture FILE  where the before/after picture goes (default docs/quality.png; 'none' skips it)
   --seed N        seed of the streak pattern (default $seed)
   --no-install    do not run scripts/install-deps first
-  --smoke         3 frames, no picture: a quick check that every step runs
+  --smoke         10 frames, no picture: a quick check that every step runs
 USAGE
 }
 
@@ -38,7 +38,7 @@ while [ $# -gt 0 ]; do
     --picture) picture="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --no-install) install=0; shift ;;
-    --smoke) frames=3; picture=none; shift ;;
+    --smoke) frames=10; picture=none; shift ;;
     -h|--help) usage; exit 0 ;;
     *) echo "quality.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac

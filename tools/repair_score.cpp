@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "tools/y4m_stream.h"
+#include "tools/luma_samples.h"
 
 void TallyFrame(RepairTally& tally, const uint8_t* clean, const uint8_t* mask, const uint8_t* result,
                 size_t pixels, int bit_depth, int tolerance) {

@@ -1,13 +1,14 @@
 // repair_score: how well a filtered clip repairs the streaks drawn by `streaks`.
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/repair_score.h"
-#include "tools/y4m_stream.h"
+#include "video/byte_source.h"
+#include "video/frame_layout.h"
+#include "video/y4m_reader.h"
 
 namespace {
 
@@ -22,23 +23,35 @@ constexpr const char* kUsage =
 
 struct Input {
     std::string name;
-    std::ifstream stream;
+    std::FILE* file = nullptr;  // left to the end of the program to close
+    ByteSource source;
     Y4mFormat format;
+    std::vector<uint8_t> frame;
 };
 
 bool Open(Input& input, const std::string& name) {
     input.name = name;
-    input.stream.open(name, std::ios::binary);
-    if (!input.stream) {
+    input.file = std::fopen(name.c_str(), "rb");
+    if (!input.file) {
         std::cerr << "repair_score: cannot open " << name << "\n";
         return false;
     }
-    const std::string error = ReadY4mHeader(input.stream, input.format);
+    input.source = FileSource(input.file);
+    const std::string error = ReadY4mHeader(input.source, &input.format);
     if (!error.empty()) {
         std::cerr << "repair_score: " << name << ": " << error << "\n";
         return false;
     }
+    input.frame.resize(LayoutOf(input.format).frame_bytes);
     return true;
+}
+
+// Reads the next frame of `input`; false with `message` set when it is broken.
+bool NextFrame(Input& input, FrameRead& status, std::string& message) {
+    const FrameReadResult read = ReadY4mFrame(input.source, input.frame.data(), input.frame.size());
+    status = read.status;
+    message = read.message;
+    return read.status == FrameRead::kFrame || read.status == FrameRead::kEnd;
 }
 
 }  // namespace
@@ -85,26 +98,22 @@ int main(int argc, char** argv) {
     }
 
     RepairTally tally;
-    std::vector<uint8_t> clean_frame, mask_frame, result_frame;
+    FrameRead status = FrameRead::kEnd;
     std::string error;
     for (int64_t index = 0;; ++index) {
-        const FrameRead read = ReadY4mFrame(clean.stream, format, clean_frame, error);
-        if (read == FrameRead::kEnd) break;
-        Input* failed = read == FrameRead::kError ? &clean : nullptr;
-        if (!failed && ReadY4mFrame(mask.stream, mask.format, mask_frame, error) != FrameRead::kFrame)
-            failed = &mask;
-        if (!failed) {
-            // A filter that gives back fewer frames is scored on those it gave; `frames` tells.
-            const FrameRead result_read = ReadY4mFrame(result.stream, result.format, result_frame, error);
-            if (result_read == FrameRead::kEnd) break;
-            if (result_read == FrameRead::kError) failed = &result;
-        }
+        Input* failed = nullptr;
+        if (!NextFrame(clean, status, error)) failed = &clean;
+        if (!failed && status == FrameRead::kEnd) break;
+        if (!failed && (!NextFrame(mask, status, error) || status == FrameRead::kEnd)) failed = &mask;
+        // A filter that gives back fewer frames is scored on those it gave; `frames` tells.
+        if (!failed && !NextFrame(result, status, error)) failed = &result;
         if (failed) {
             std::cerr << "repair_score: " << failed->name << ": frame " << index << " (counting from 0): "
                       << (error.empty() ? "missing" : error) << "\n";
             return 1;
         }
-        TallyFrame(tally, clean_frame.data(), mask_frame.data(), result_frame.data(),
+        if (status == FrameRead::kEnd) break;
+        TallyFrame(tally, clean.frame.data(), mask.frame.data(), result.frame.data(),
                    static_cast<size_t>(format.width) * format.height, format.bit_depth, tolerance);
     }
     auto share = [](int64_t part, int64_t whole) {

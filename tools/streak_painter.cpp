@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "tools/seeded_random.h"
-#include "tools/y4m_stream.h"
+#include "tools/luma_samples.h"
 
 namespace {
 

@@ -2,12 +2,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/run_streaks.h"
+#include "video/byte_source.h"
 
 namespace {
 
@@ -82,31 +83,29 @@ int main(int argc, char** argv) {
         std::cerr << "streaks: " << error << "\n" << kUsage;
         return 2;
     }
-    std::ios::sync_with_stdio(false);
     const std::string& input_name = args.files[0];
-    std::ifstream input_file;
-    if (input_name != "-") {
-        input_file.open(input_name, std::ios::binary);
-        if (!input_file) {
-            std::cerr << "streaks: cannot open " << input_name << " for reading\n";
-            return 1;
-        }
+    const std::string& noisy_name = args.files[1];
+    std::FILE* in = input_name == "-" ? stdin : std::fopen(input_name.c_str(), "rb");
+    if (!in) {
+        std::cerr << "streaks: cannot open " << input_name << " for reading\n";
+        return 1;
     }
-    std::ofstream noisy_file;
-    if (args.files[1] != "-") {
-        noisy_file.open(args.files[1], std::ios::binary);
-        if (!noisy_file) {
-            std::cerr << "streaks: cannot open " << args.files[1] << " for writing\n";
-            return 1;
-        }
+    std::FILE* noisy = noisy_name == "-" ? stdout : std::fopen(noisy_name.c_str(), "wb");
+    if (!noisy) {
+        std::cerr << "streaks: cannot open " << noisy_name << " for writing\n";
+        return 1;
     }
-    std::ofstream mask_file(args.files[2], std::ios::binary);
-    if (!mask_file) {
+    std::FILE* mask = std::fopen(args.files[2].c_str(), "wb");
+    if (!mask) {
         std::cerr << "streaks: cannot open " << args.files[2] << " for writing\n";
         return 1;
     }
-    std::istream& in = input_name == "-" ? std::cin : input_file;
-    std::ostream& noisy = args.files[1] == "-" ? std::cout : noisy_file;
-    return RunStreaks(in, input_name == "-" ? "standard input" : input_name, noisy, mask_file,
-                      args.options, std::cerr);
+    const int status = RunStreaks(FileSource(in), input_name == "-" ? "standard input" : input_name, noisy,
+                                  mask, args.options, std::cerr);
+    const bool closed = std::fclose(mask) == 0 && (noisy == stdout || std::fclose(noisy) == 0);
+    if (status == 0 && !closed) {
+        std::cerr << "streaks: could not finish writing the output\n";
+        return 1;
+    }
+    return status;
 }

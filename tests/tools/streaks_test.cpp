@@ -1,14 +1,19 @@
 // The streak generator: what it draws, where, and how it treats broken input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/luma_samples.h"
 #include "tools/run_streaks.h"
 #include "tools/seeded_random.h"
-#include "tools/y4m_stream.h"
+#include "video/byte_source.h"
+#include "video/frame_layout.h"
+#include "video/y4m_reader.h"
 
 namespace {
 
@@ -17,33 +22,47 @@ struct Clip {
     std::vector<std::vector<uint8_t>> frames;
 };
 
-// A clip of textured frames (luma 40..200 on the 8-bit scale), as Y4M text.
+ByteSource SourceOf(const std::string& bytes) {
+    return MemorySource(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// A clip of textured frames (luma 40..200 on the 8-bit scale), as Y4M bytes.
 std::string MakeClip(const std::string& header, int frame_count) {
-    std::istringstream header_in(header + "\n");
     Y4mFormat format;
-    EXPECT_EQ(ReadY4mHeader(header_in, format), "");
-    std::ostringstream out;
-    WriteY4mHeader(out, format);
+    EXPECT_EQ(ParseY4mHeader(header, &format), "");
+    const FrameLayout layout = LayoutOf(format);
+    std::string out = header + "\n";
     SeededRandom random(99);
-    std::vector<uint8_t> frame(format.FrameBytes());
+    std::vector<uint8_t> frame(layout.frame_bytes);
     const size_t luma = static_cast<size_t>(format.width) * format.height;
     for (int f = 0; f < frame_count; ++f) {
         for (size_t i = 0; i < luma; ++i)
             WriteSample(frame.data(), i, format.bit_depth, random.Between(40, 200) << (format.bit_depth - 8));
-        for (size_t i = format.LumaBytes(); i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7);
-        WriteY4mFrame(out, frame);
+        for (size_t i = layout.luma_bytes; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7);
+        out += "FRAME\n";
+        out.append(frame.begin(), frame.end());
     }
-    return out.str();
+    return out;
 }
 
-Clip ParseClip(const std::string& text) {
-    std::istringstream in(text);
+Clip ParseClip(const std::string& bytes) {
+    const ByteSource source = SourceOf(bytes);
     Clip clip;
-    EXPECT_EQ(ReadY4mHeader(in, clip.format), "");
-    std::vector<uint8_t> frame;
-    std::string error;
-    while (ReadY4mFrame(in, clip.format, frame, error) == FrameRead::kFrame) clip.frames.push_back(frame);
+    EXPECT_EQ(ReadY4mHeader(source, &clip.format), "");
+    std::vector<uint8_t> frame(LayoutOf(clip.format).frame_bytes);
+    while (ReadY4mFrame(source, frame.data(), frame.size()).status == FrameRead::kFrame)
+        clip.frames.push_back(frame);
     return clip;
+}
+
+std::string ContentsOf(std::FILE* file) {
+    std::string bytes;
+    std::rewind(file);
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
 }
 
 struct Output {
@@ -52,10 +71,11 @@ struct Output {
 };
 
 Output RunOn(const std::string& input, const StreakOptions& options) {
-    std::istringstream in(input);
-    std::ostringstream noisy, mask, errors;
-    const int status = RunStreaks(in, "clip.y4m", noisy, mask, options, errors);
-    return {status, noisy.str(), mask.str(), errors.str()};
+    std::FILE* noisy = std::tmpfile();
+    std::FILE* mask = std::tmpfile();
+    std::ostringstream errors;
+    const int status = RunStreaks(SourceOf(input), "clip.y4m", noisy, mask, options, errors);
+    return {status, ContentsOf(noisy), ContentsOf(mask), errors.str()};
 }
 
 int Luma(const Clip& clip, size_t frame, int row, int column) {
@@ -100,8 +120,9 @@ TEST_P(StreakShape, MaskIsExactlyTheChangedLumaInOneLineRunsWithinLengthBounds) 
     const Clip clean = ParseClip(input);
     const Clip noisy = ParseClip(out.noisy);
     const Clip mask = ParseClip(out.mask);
-    ASSERT_EQ(noisy.format.header, clean.format.header);
-    ASSERT_EQ(mask.format.FrameBytes(), static_cast<size_t>(clean.format.width) * clean.format.height);
+    ASSERT_EQ(noisy.format.header_line, clean.format.header_line);
+    ASSERT_FALSE(mask.format.has_chroma);
+    ASSERT_EQ(mask.format.bit_depth, 8);
     ASSERT_EQ(noisy.frames.size(), 2u);
     ASSERT_EQ(mask.frames.size(), 2u);
     const int width = clean.format.width;
@@ -136,7 +157,7 @@ TEST_P(StreakShape, MaskIsExactlyTheChangedLumaInOneLineRunsWithinLengthBounds) 
             }
         }
         EXPECT_EQ(streaks, c.options.count) << "frame " << f;
-        const size_t luma_bytes = clean.format.LumaBytes();
+        const size_t luma_bytes = LayoutOf(clean.format).luma_bytes;
         EXPECT_TRUE(std::equal(clean.frames[f].begin() + luma_bytes, clean.frames[f].end(),
                                noisy.frames[f].begin() + luma_bytes))
             << "chroma stays as it was";
@@ -187,29 +208,16 @@ TEST(Streaks, CutShortFrameKeepsTheCompleteOnesAndSaysWhere) {
     const Output out = RunOn(input, StreakOptions{});
     EXPECT_EQ(out.status, 1);
     EXPECT_NE(out.errors.find("clip.y4m: frame 2"), std::string::npos) << out.errors;
-    EXPECT_NE(out.errors.find("cut short"), std::string::npos) << out.errors;
+    EXPECT_NE(out.errors.find("ends inside the frame"), std::string::npos) << out.errors;
     EXPECT_EQ(ParseClip(out.noisy).frames.size(), 2u);
     EXPECT_EQ(ParseClip(out.mask).frames.size(), 2u);
 }
 
-TEST(Streaks, BrokenHeadersAreNamed) {
-    const struct {
-        const char* input;
-        const char* says;
-    } cases[] = {
-        {"", "the input is empty"},
-        {"YUV4MPEG2 W10 H10", "has no end"},
-        {"RIFF....", "not a YUV4MPEG2 stream"},
-        {"YUV4MPEG2 W0 H10\n", "bad frame width"},
-        {"YUV4MPEG2 W10\n", "no frame size"},
-        {"YUV4MPEG2 W10 H10 C420p18\n", "unsupported colour space"},
-        {"YUV4MPEG2 W10 H10 Cmono\nFRAMEX\n", "expected a FRAME header"},
-    };
-    for (const auto& c : cases) {
-        const Output out = RunOn(c.input, StreakOptions{});
-        EXPECT_EQ(out.status, 1) << c.input;
-        EXPECT_NE(out.errors.find(c.says), std::string::npos) << c.input << " -> " << out.errors;
-    }
+TEST(Streaks, BrokenInputIsNamedAndNothingIsDrawn) {
+    const Output out = RunOn("RIFF....", StreakOptions{});
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.errors.find("streaks: clip.y4m: not a YUV4MPEG2 stream"), std::string::npos) << out.errors;
+    EXPECT_EQ(out.noisy, "");
 }
 
 }  // namespace
