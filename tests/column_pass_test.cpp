@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "tests/named_case.h"
 #include "tests/test_image.h"
 #include "tests/thresholds_for_test.h"
 
@@ -19,8 +20,7 @@ struct ColumnOf {
     int16_t cr = 0;
 };
 
-struct ColumnCase {
-    std::string name;
+struct ColumnCase : NamedCase {
     int32_t threshold;  // "しきい値": still_level = x 2, spike_level = x 10
     bool field_mode;
     ColumnOf source;
@@ -157,7 +157,7 @@ const ColumnCase kColumnCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColumnPassCase, testing::ValuesIn(kColumnCases),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 TEST(ColumnPass, WidthZeroWritesNothing) {
     UpdateThresholds(30, 40);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "tests/named_case.h"
 #include "tests/test_image.h"
 #include "tests/thresholds_for_test.h"
 
@@ -22,8 +23,7 @@ void RunRowPass(int32_t min_run, TestImage& source, TestImage& work, int line_st
     RowPass(&table, &info, line_step);
 }
 
-struct RowCase {
-    std::string name;
+struct RowCase : NamedCase {
     int32_t threshold;  // "しきい値": spike_level = x 10
     int32_t min_run;    // "幅"
     Row source;
@@ -82,7 +82,7 @@ const RowCase kRowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowPassCase, testing::ValuesIn(kRowCases),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName());
 
 struct RowRangeCase {
     int line_step;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// A row of a table of test cases. Derived rows print as their name in
+// failure messages, and CaseName gives each instance that name.
+struct NamedCase {
+    std::string name;
+};
+
+inline void PrintTo(const NamedCase& c, std::ostream* out) { *out << c.name; }
+
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
