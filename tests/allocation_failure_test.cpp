@@ -119,7 +119,8 @@ TEST_P(AllocationFailure, AnyFailedRequestLeavesThePictureAndReturnsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, AllocationFailure,
-                         testing::Values(CheckBoxes{0, 0, 2}, CheckBoxes{1, 0, 4}, CheckBoxes{1, 1, 4}),
+                         testing::Values(CheckBoxes{0, 0, 2}, CheckBoxes{1, 0, 4},
+                                         CheckBoxes{1, 1, 4}),
                          [](const auto& test) {
                              return "Interlace" + std::to_string(test.param.interlace) + "Map" +
                                     std::to_string(test.param.show_map);

@@ -32,7 +32,9 @@ struct ColumnCase : NamedCase {
 
 TestImage ColumnImage(const ColumnOf& column, size_t rows) {
     LumaRows luma_rows;
-    for (size_t r = 0; r < rows; ++r) luma_rows.push_back({column.y.size() == 1 ? column.y[0] : column.y.at(r)});
+    for (size_t r = 0; r < rows; ++r) {
+        luma_rows.push_back({column.y.size() == 1 ? column.y[0] : column.y.at(r)});
+    }
     return ImageFromLumas(luma_rows, column.cb, column.cr);
 }
 
@@ -99,8 +101,9 @@ const ColumnCase kColumnCases[] = {
      {{100}}, {{100}}, {100, 100, 100, -100, 100, 100, 100}, {}},
 
     // Still test on the luma before the clamp, motion test after it.
-    {"DifferenceOfExactlyStillLevelIsNotStill", 30, false, {{100, 100, 100, -260, 100, 100, 100}},
-     {{-200}}, {{-200}}, {100, 100, 100, -100, 100, 100, 100}, {{100, 100, 100, 0, 100, 100, 100}}},
+    {"DifferenceOfExactlyStillLevelIsNotStill", 30, false,
+     {{100, 100, 100, -260, 100, 100, 100}}, {{-200}}, {{-200}},
+     {100, 100, 100, -100, 100, 100, 100}, {{100, 100, 100, 0, 100, 100, 100}}},
     {"StillBeforeTheClamp", 30, false, {{100, 100, 100, -250, 100, 100, 100}}, {{-220}}, {{-220}},
      {100, 100, 100, 0, 100, 100, 100}, {{100, 100, 100, 0, 100, 100, 100}}},
     {"MotionAfterTheClamp", 30, false, {{100, 100, 100, -250, 100, 100, 100}}, {{-400}}, {{-400}},
@@ -148,7 +151,8 @@ const ColumnCase kColumnCases[] = {
      {{-1, -2, 100, -7, 100, 100, 100, -8, -9}}, {{-1, -2, 100, -7, 100, 100, 100, -8, -9}},
      {-1, -2, 100, 0, 100, 100, 100, -8, -9}, {{-1, -2, 100, 0, 100, 100, 100, -8, -9}}},
     {"HeightTwoIsCopied", 30, false, {{-5, -6}}, {{0}}, {{0}}, {-5, -6}, {}},
-    {"FieldModeHeightFourIsCopied", 30, true, {{-1, -2, -3, -4}}, {{0}}, {{0}}, {-1, -2, -3, -4}, {}},
+    {"FieldModeHeightFourIsCopied", 30, true, {{-1, -2, -3, -4}}, {{0}}, {{0}}, {-1, -2, -3, -4},
+     {}},
     {"HeightThreeExaminesAndClampsOneRow", 30, false, {{-5, -6, -7}}, {{0}}, {{0}}, {-5, 0, -7},
      {{-5, 0, -7}}},
     // Lower than two line steps: the frame passes through unchanged.
@@ -156,8 +160,7 @@ const ColumnCase kColumnCases[] = {
     {"FieldModeHeightThreeIsCopied", 30, true, {{-5, -6, -7}}, {{0}}, {{0}}, {-5, -6, -7}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ColumnPassCase, testing::ValuesIn(kColumnCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ColumnPassCase, testing::ValuesIn(kColumnCases), CaseName());
 
 TEST(ColumnPass, WidthZeroWritesNothing) {
     UpdateThresholds(30, 40);

@@ -86,8 +86,7 @@ const CombCase kCombCases[] = {
     {"SevenRows", 40, Alternating(0, 5000, 7), 1, {0, 0, 0, 10000, 0, 0, 0}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DetectCombCase, testing::ValuesIn(kCombCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, DetectCombCase, testing::ValuesIn(kCombCases), CaseName());
 
 TEST(DetectComb, LevelIsStrictAndFollowsFilterUpdate) {
     TestImage image = FrameOfColumns(Alternating(100, 400, 9));  // |P| = 600

@@ -24,7 +24,8 @@ TestImage CleanFrame() { return FlatImage(kWidth, kHeight, PixelYC{100, 20, -20}
 // Rows alternating between 100 and 500: every column of 7 rows or more is combed.
 TestImage CombedFrame(int32_t width, int32_t height) {
     LumaRows rows;
-    for (int32_t r = 0; r < height; ++r) rows.push_back(std::vector<int16_t>(width, r % 2 ? 500 : 100));
+    for (int32_t r = 0; r < height; ++r)
+        rows.push_back(std::vector<int16_t>(width, r % 2 ? 500 : 100));
     return ImageFromLumas(rows, 20, -20);
 }
 
@@ -151,18 +152,24 @@ constexpr Served kClean = Served::kClean, kSame = Served::kSameAsInput;
 INSTANTIATE_TEST_SUITE_P(
     Clips, FilterProcNeighbours,
     testing::Values(
-        NeighbourCase{"MiddleFrameComparesWithBoth", 1, 3, {{0, kClean}, {2, kClean}}, Outcome::kRepaired},
-        NeighbourCase{"MiddleFrameStillAgainstNext", 1, 3, {{0, kClean}, {2, kSame}}, Outcome::kKept},
-        NeighbourCase{"MiddleFrameStillAgainstPrevious", 1, 3, {{0, kSame}, {2, kClean}}, Outcome::kKept},
-        NeighbourCase{"FirstFrameUsesFrameOneTwice", 0, 3, {{-1, kSame}, {1, kClean}}, Outcome::kRepaired},
-        NeighbourCase{"LastFrameUsesThePreviousTwice", 2, 3, {{1, kClean}, {3, kSame}}, Outcome::kRepaired},
-        NeighbourCase{"OnlyFrameUsesTheAnswerForFrameOne", 0, 1, {{-1, kSame}, {1, kClean}},
-                      Outcome::kRepaired},
+        NeighbourCase{
+            "MiddleFrameComparesWithBoth", 1, 3, {{0, kClean}, {2, kClean}}, Outcome::kRepaired},
+        NeighbourCase{
+            "MiddleFrameStillAgainstNext", 1, 3, {{0, kClean}, {2, kSame}}, Outcome::kKept},
+        NeighbourCase{
+            "MiddleFrameStillAgainstPrevious", 1, 3, {{0, kSame}, {2, kClean}}, Outcome::kKept},
+        NeighbourCase{
+            "FirstFrameUsesFrameOneTwice", 0, 3, {{-1, kSame}, {1, kClean}}, Outcome::kRepaired},
+        NeighbourCase{
+            "LastFrameUsesThePreviousTwice", 2, 3, {{1, kClean}, {3, kSame}}, Outcome::kRepaired},
+        NeighbourCase{
+            "OnlyFrameUsesFrameOneTwice", 0, 1, {{-1, kSame}, {1, kClean}}, Outcome::kRepaired},
         // A host without a picture for a neighbour.
         NeighbourCase{"NullPreviousUsesTheNext", 1, 3, {{2, kClean}}, Outcome::kRepaired},
         NeighbourCase{"NullNextUsesThePrevious", 1, 3, {{0, kClean}}, Outcome::kRepaired},
         NeighbourCase{"NoNeighbourRunsNoPass", 1, 3, {}, Outcome::kUntouched},
-        NeighbourCase{"FirstFrameWithNullFrameOneRunsNoPass", 0, 3, {{-1, kClean}}, Outcome::kUntouched}),
+        NeighbourCase{
+            "FirstFrameWithNullFrameOneRunsNoPass", 0, 3, {{-1, kClean}}, Outcome::kUntouched}),
     CaseName());
 
 // ---- comb judgement and map display --------------------------------------
@@ -208,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(MapCase{"CountEqualToTheLimitIsNotCombed", 20, 2, 40, false, 1, 0, false, 800},
                     MapCase{"CountOneAboveTheLimitIsCombed", 21, 2, 40, false, 1, 0, true, 800},
                     MapCase{"OneHitAboveALimitOfZeroIsCombed", 1, 0, 40, false, 1, 0, true, 800},
-                    MapCase{"SavingAnswerOtherThanOneShowsTheMap", 21, 2, 40, false, 1, 2, true, 800},
+                    MapCase{"SavingAnswerOtherThanOneShowsTheMap", 21, 2, 40, false, 1, 2, true,
+                            800},
                     MapCase{"MapIsShownWithPassZero", 21, 2, 40, false, 0, 0, true, 800},
                     MapCase{"CombStrengthWaitsForFilterUpdate", 21, 2, 100, false, 1, 0, true, 800},
                     MapCase{"CombStrengthActsAfterFilterUpdate", 21, 2, 100, true, 1, 0, false, 0}),
@@ -309,7 +317,8 @@ struct SettingCase : NamedCase {
     Outcome outcome;
 };
 
-class FilterProcSettings : public FilterProcTest, public testing::WithParamInterface<SettingCase> {};
+class FilterProcSettings : public FilterProcTest,
+                           public testing::WithParamInterface<SettingCase> {};
 
 // "しきい値" acts through FilterUpdate only; "幅" and "pass" at the next frame.
 TEST_P(FilterProcSettings, TakeEffectWhenTheyShould) {
@@ -329,11 +338,13 @@ TEST_P(FilterProcSettings, TakeEffectWhenTheyShould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tracks, FilterProcSettings,
-    testing::Values(SettingCase{"ThresholdWaitsForFilterUpdate", kTrackThreshold, 100, false, Outcome::kRepaired},
-                    SettingCase{"ThresholdActsAfterFilterUpdate", kTrackThreshold, 100, true, Outcome::kKept},
-                    SettingCase{"MinRunActsAtOnce", kTrackMinRun, 8, false, Outcome::kKept},
-                    SettingCase{"MinRunOfTheStreakLength", kTrackMinRun, 7, false, Outcome::kRepaired},
-                    SettingCase{"PassZeroActsAtOnce", kTrackPasses, 0, false, Outcome::kUntouched}),
+    testing::Values(
+        SettingCase{"ThresholdWaitsForFilterUpdate", kTrackThreshold, 100, false,
+                    Outcome::kRepaired},
+        SettingCase{"ThresholdActsAfterFilterUpdate", kTrackThreshold, 100, true, Outcome::kKept},
+        SettingCase{"MinRunActsAtOnce", kTrackMinRun, 8, false, Outcome::kKept},
+        SettingCase{"MinRunOfTheStreakLength", kTrackMinRun, 7, false, Outcome::kRepaired},
+        SettingCase{"PassZeroActsAtOnce", kTrackPasses, 0, false, Outcome::kUntouched}),
     CaseName());
 
 // A frame lower than two rows passes through the exchange unchanged.

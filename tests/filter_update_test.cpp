@@ -39,7 +39,8 @@ TEST_P(FilterUpdateCase, DerivesTheThresholds) {
 INSTANTIATE_TEST_SUITE_P(Tracks, FilterUpdateCase,
                          testing::Values(UpdateCase{{"Defaults"}, {30, 6, 40, 50, 1}, 300, 60, 600},
                                          UpdateCase{{"Minima"}, {0, 1, 0, 0, 1}, 0, 0, 0},
-                                         UpdateCase{{"Maxima"}, {100, 20, 100, 100, 2}, 1000, 200, 1500}),
+                                         UpdateCase{
+                                             {"Maxima"}, {100, 20, 100, 100, 2}, 1000, 200, 1500}),
                          CaseName());
 
 }  // namespace

@@ -20,23 +20,23 @@ testing::AssertionResult Ascending(const std::vector<size_t>& offsets) {
 
 TEST(Records, KeepTheHostsFieldOrder) {
     EXPECT_TRUE(Ascending({offsetof(PixelYC, y), offsetof(PixelYC, cb), offsetof(PixelYC, cr)}));
-    EXPECT_TRUE(Ascending({
-        offsetof(FrameProcInfo, edit_image), offsetof(FrameProcInfo, temp_image),
-        offsetof(FrameProcInfo, width), offsetof(FrameProcInfo, height),
-        offsetof(FrameProcInfo, max_width), offsetof(FrameProcInfo, max_height),
-        offsetof(FrameProcInfo, frame), offsetof(FrameProcInfo, frame_count),
-        offsetof(FrameProcInfo, edit_handle)}));
-    EXPECT_TRUE(Ascending({
-        offsetof(FilterTable, flag_bits), offsetof(FilterTable, display_name),
-        offsetof(FilterTable, track_count), offsetof(FilterTable, track_labels),
-        offsetof(FilterTable, track_initial), offsetof(FilterTable, track_min_values),
-        offsetof(FilterTable, track_max_values), offsetof(FilterTable, check_count),
-        offsetof(FilterTable, check_labels), offsetof(FilterTable, check_initial),
-        offsetof(FilterTable, frame_callback), offsetof(FilterTable, update_callback),
-        offsetof(FilterTable, track), offsetof(FilterTable, check),
-        offsetof(FilterTable, host_services)}));
-    EXPECT_TRUE(Ascending({offsetof(HostServices, is_saving), offsetof(HostServices, set_cache_size),
-                           offsetof(HostServices, get_cached_frame)}));
+    EXPECT_TRUE(Ascending({offsetof(FrameProcInfo, edit_image), offsetof(FrameProcInfo, temp_image),
+                           offsetof(FrameProcInfo, width), offsetof(FrameProcInfo, height),
+                           offsetof(FrameProcInfo, max_width), offsetof(FrameProcInfo, max_height),
+                           offsetof(FrameProcInfo, frame), offsetof(FrameProcInfo, frame_count),
+                           offsetof(FrameProcInfo, edit_handle)}));
+    EXPECT_TRUE(
+        Ascending({offsetof(FilterTable, flag_bits), offsetof(FilterTable, display_name),
+                   offsetof(FilterTable, track_count), offsetof(FilterTable, track_labels),
+                   offsetof(FilterTable, track_initial), offsetof(FilterTable, track_min_values),
+                   offsetof(FilterTable, track_max_values), offsetof(FilterTable, check_count),
+                   offsetof(FilterTable, check_labels), offsetof(FilterTable, check_initial),
+                   offsetof(FilterTable, frame_callback), offsetof(FilterTable, update_callback),
+                   offsetof(FilterTable, track), offsetof(FilterTable, check),
+                   offsetof(FilterTable, host_services)}));
+    EXPECT_TRUE(
+        Ascending({offsetof(HostServices, is_saving), offsetof(HostServices, set_cache_size),
+                   offsetof(HostServices, get_cached_frame)}));
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST_P(RowPassCase, ResolvesEveryMarkOfTheRow) {
     UpdateThresholds(c.threshold, 40);
     const Row border_source(c.source.size(), 999);
     const Row border_work(c.source.size(), -1);
-    TestImage source = ImageFromLumas({border_source, c.source, border_source}, kSourceCb, kSourceCr);
+    TestImage source =
+        ImageFromLumas({border_source, c.source, border_source}, kSourceCb, kSourceCr);
     TestImage work = ImageFromLumas({border_work, c.work, border_work}, kWorkCb, kWorkCr);
     const TestImage source_before = source;
     const TestImage work_before = work;
@@ -52,7 +53,8 @@ TEST_P(RowPassCase, ResolvesEveryMarkOfTheRow) {
     EXPECT_TRUE(SameBuffer(source_before, source));
 }
 
-const Row kWorkedSource = {900, 500, 950, 940, 960, 930, 500, 920, 930, 505, 520, 910, 905, 915, 925};
+const Row kWorkedSource = {900, 500, 950, 940, 960, 930, 500, 920,
+                           930, 505, 520, 910, 905, 915, 925};
 const Row kWorkedWork = {-505, 500, -510, -495, -500, -505, 500, -498,
                          -503, 505, 520, -502, -507, -499, -503};
 
@@ -81,8 +83,7 @@ const RowCase kRowCases[] = {
      {100, -500, -510, 0, 100}, {100, 900, 900, 0, 100}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RowPassCase, testing::ValuesIn(kRowCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, RowPassCase, testing::ValuesIn(kRowCases), CaseName());
 
 struct RowRangeCase {
     int line_step;
@@ -98,7 +99,8 @@ TEST_P(RowPassRows, ResolvesOnlyRowsAtLeastOneLineStepFromTheBorder) {
     UpdateThresholds(30, 40);
     const Row marked = {100, -500, -510, 50};
     const Row resolved = {500, 500, 510, 50};
-    TestImage source = ImageFromLumas(LumaRows(height, Row{100, 900, 900, 50}), kSourceCb, kSourceCr);
+    TestImage source =
+        ImageFromLumas(LumaRows(height, Row{100, 900, 900, 50}), kSourceCb, kSourceCr);
     TestImage work = ImageFromLumas(LumaRows(height, marked), kWorkCb, kWorkCr);
     const TestImage source_before = source;
     const TestImage work_before = work;
@@ -115,8 +117,9 @@ TEST_P(RowPassRows, ResolvesOnlyRowsAtLeastOneLineStepFromTheBorder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, RowPassRows,
-                         testing::Values(RowRangeCase{1, 2}, RowRangeCase{1, 3}, RowRangeCase{1, 5},
-                                         RowRangeCase{2, 4}, RowRangeCase{2, 5}, RowRangeCase{2, 7}),
+                         testing::Values(RowRangeCase{1, 2}, RowRangeCase{1, 3},
+                                         RowRangeCase{1, 5}, RowRangeCase{2, 4},
+                                         RowRangeCase{2, 5}, RowRangeCase{2, 7}),
                          [](const auto& test) {
                              return "LineStep" + std::to_string(test.param.line_step) + "Height" +
                                     std::to_string(test.param.height);

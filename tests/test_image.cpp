@@ -8,8 +8,8 @@ TestImage ImageFromLumas(const LumaRows& rows, int16_t cb, int16_t cr) {
     image.width = rows.empty() ? 0 : static_cast<int32_t>(rows.front().size());
     image.max_width = image.width + kExtraColumns;
     image.max_height = image.height + kExtraRows;
-    image.pixels.assign(static_cast<size_t>(image.max_width) * static_cast<size_t>(image.max_height),
-                        kSentinel);
+    image.pixels.assign(
+        static_cast<size_t>(image.max_width) * static_cast<size_t>(image.max_height), kSentinel);
     for (int32_t r = 0; r < image.height; ++r) {
         for (int32_t c = 0; c < image.width; ++c) image.at(r, c) = PixelYC{rows[r].at(c), cb, cr};
     }
@@ -17,7 +17,8 @@ TestImage ImageFromLumas(const LumaRows& rows, int16_t cb, int16_t cr) {
 }
 
 TestImage FlatImage(int32_t width, int32_t height, PixelYC pixel) {
-    LumaRows rows(static_cast<size_t>(height), std::vector<int16_t>(static_cast<size_t>(width), pixel.y));
+    LumaRows rows(static_cast<size_t>(height),
+                  std::vector<int16_t>(static_cast<size_t>(width), pixel.y));
     return ImageFromLumas(rows, pixel.cb, pixel.cr);
 }
 

@@ -25,7 +25,8 @@ struct TestImage {
 
  private:
     size_t Index(int32_t row, int32_t column) const {
-        return static_cast<size_t>(row) * static_cast<size_t>(max_width) + static_cast<size_t>(column);
+        return static_cast<size_t>(row) * static_cast<size_t>(max_width) +
+               static_cast<size_t>(column);
     }
 };
 
