@@ -74,6 +74,16 @@ class FilterProcTest : public testing::Test {
         EXPECT_TRUE(SameBuffer(input, edit)) << "an input without negative luma stays as it is";
     }
 
+    // Frame 1 of 3 with `clean` served as both neighbours.
+    void ExpectMiddleFrameOutcome(const TestImage& picture, const TestImage& clean,
+                                  Outcome outcome) {
+        UseInput(picture);
+        host.frames = {{0, clean.data()}, {2, clean.data()}};
+        FrameProcInfo info = Record(1, 3);
+        EXPECT_EQ(host.Process(&info), 1);
+        ExpectOutcome(info, outcome, clean);
+    }
+
     FakeHost host;
     TestImage input, edit, temp, temp_before;
 };
@@ -245,14 +255,7 @@ TEST_P(FilterProcField, RepairsACombedFrameByField) {
     host.check[kCheckShowCombMap] = c.show_map;
     host.saving = c.saving;
     host.track[kTrackCombCount] = 0;
-    UseInput(CombedStreakFrame());
-    const TestImage clean = CombedFrame(10, 11);
-    host.frames = {{0, clean.data()}, {2, clean.data()}};
-    FrameProcInfo info = Record(1, 3);
-
-    EXPECT_EQ(host.Process(&info), 1);
-
-    ExpectOutcome(info, c.outcome, clean);
+    ExpectMiddleFrameOutcome(CombedStreakFrame(), CombedFrame(10, 11), c.outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,14 +329,7 @@ TEST_P(FilterProcSettings, TakeEffectWhenTheyShould) {
     host.check[kCheckInterlace] = 0;
     host.track[c.track_index] = c.value;
     if (c.update) host.Update();
-    UseInput(StreakFrame());
-    const TestImage clean = CleanFrame();
-    host.frames = {{0, clean.data()}, {2, clean.data()}};
-    FrameProcInfo info = Record(1, 3);
-
-    EXPECT_EQ(host.Process(&info), 1);
-
-    ExpectOutcome(info, c.outcome, clean);
+    ExpectMiddleFrameOutcome(StreakFrame(), CleanFrame(), c.outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
