@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/scratch.h"
 #include "tests/fake_host.h"
+#include "tests/named_case.h"
 #include "tests/test_image.h"
 
 namespace {
@@ -49,7 +50,7 @@ namespace {
 
 constexpr int32_t kWidth = 12, kHeight = 7;
 
-struct CheckBoxes {
+struct CheckBoxes : NamedCase {
     int32_t interlace, show_map;
     size_t requests;  // FilterProc's profile and comb_map, then DetectComb's two arrays
 };
@@ -119,11 +120,9 @@ TEST_P(AllocationFailure, AnyFailedRequestLeavesThePictureAndReturnsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, AllocationFailure,
-                         testing::Values(CheckBoxes{0, 0, 2}, CheckBoxes{1, 0, 4},
-                                         CheckBoxes{1, 1, 4}),
-                         [](const auto& test) {
-                             return "Interlace" + std::to_string(test.param.interlace) + "Map" +
-                                    std::to_string(test.param.show_map);
-                         });
+                         testing::Values(CheckBoxes{{"InterlaceOff"}, 0, 0, 2},
+                                         CheckBoxes{{"InterlaceOn"}, 1, 0, 4},
+                                         CheckBoxes{{"InterlaceAndMapOn"}, 1, 1, 4}),
+                         CaseName());
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(DetectComb, LevelIsStrictAndFollowsFilterUpdate) {
     EXPECT_EQ(DetectComb(&info, image.data(), map.data(), false), 0);
 }
 
-struct EmptyFrame {
+struct EmptyFrame : NamedCase {
     int32_t width;
     int32_t height;
 };
@@ -119,7 +119,11 @@ TEST_P(DetectCombEmptyFrame, CountsNothingAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DetectCombEmptyFrame,
-                         testing::Values(EmptyFrame{0, 4}, EmptyFrame{-1, 4}, EmptyFrame{3, 0},
-                                         EmptyFrame{3, -2}, EmptyFrame{0, 0}));
+                         testing::Values(EmptyFrame{{"WidthZero"}, 0, 4},
+                                         EmptyFrame{{"WidthNegative"}, -1, 4},
+                                         EmptyFrame{{"HeightZero"}, 3, 0},
+                                         EmptyFrame{{"HeightNegative"}, 3, -2},
+                                         EmptyFrame{{"BothZero"}, 0, 0}),
+                         CaseName());
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <ostream>
 #include <string>
 
@@ -11,7 +12,12 @@ struct NamedCase {
     std::string name;
 };
 
-inline void PrintTo(const NamedCase& c, std::ostream* out) { *out << c.name; }
+// A template, so that it is as good a match as GoogleTest's own printer and
+// wins by its constraint.
+template <std::derived_from<NamedCase> Case>
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 struct CaseName {
     template <typename Case>

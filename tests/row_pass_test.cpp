@@ -85,7 +85,7 @@ const RowCase kRowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowPassCase, testing::ValuesIn(kRowCases), CaseName());
 
-struct RowRangeCase {
+struct RowRangeCase : NamedCase {
     int line_step;
     int32_t height;
 };
@@ -95,7 +95,8 @@ class RowPassRows : public testing::TestWithParam<RowRangeCase> {};
 // Every row carries an acceptable run; only rows line_step ... height -
 // line_step - 1 may be resolved.
 TEST_P(RowPassRows, ResolvesOnlyRowsAtLeastOneLineStepFromTheBorder) {
-    const auto [line_step, height] = GetParam();
+    const int line_step = GetParam().line_step;
+    const int32_t height = GetParam().height;
     UpdateThresholds(30, 40);
     const Row marked = {100, -500, -510, 50};
     const Row resolved = {500, 500, 510, 50};
@@ -117,12 +118,12 @@ TEST_P(RowPassRows, ResolvesOnlyRowsAtLeastOneLineStepFromTheBorder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, RowPassRows,
-                         testing::Values(RowRangeCase{1, 2}, RowRangeCase{1, 3},
-                                         RowRangeCase{1, 5}, RowRangeCase{2, 4},
-                                         RowRangeCase{2, 5}, RowRangeCase{2, 7}),
-                         [](const auto& test) {
-                             return "LineStep" + std::to_string(test.param.line_step) + "Height" +
-                                    std::to_string(test.param.height);
-                         });
+                         testing::Values(RowRangeCase{{"LineStep1Height2"}, 1, 2},
+                                         RowRangeCase{{"LineStep1Height3"}, 1, 3},
+                                         RowRangeCase{{"LineStep1Height5"}, 1, 5},
+                                         RowRangeCase{{"LineStep2Height4"}, 2, 4},
+                                         RowRangeCase{{"LineStep2Height5"}, 2, 5},
+                                         RowRangeCase{{"LineStep2Height7"}, 2, 7}),
+                         CaseName());
 
 }  // namespace
