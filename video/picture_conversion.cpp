@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -35,10 +37,13 @@ int16_t RoundedMean(int64_t sum, int64_t n) {
 // (cx, cy), and the member of PixelYC it lives in.
 template <int16_t PixelYC::*kComponent>
 void StoreChromaPlane(const FrameLayout& layout, const SampleScale& scale, const PixelYC* original,
-                      const PixelYC* filtered, uint8_t* plane) {
+                      const PixelYC* filtered, const std::vector<bool>& row_changed, uint8_t* plane) {
     for (int32_t cy = 0; cy < layout.chroma_height; ++cy) {
         const int32_t row_begin = cy << layout.chroma_shift_y;
         const int32_t row_end = std::min(layout.height, (cy + 1) << layout.chroma_shift_y);
+        bool any_row_changed = false;
+        for (int32_t r = row_begin; r < row_end; ++r) any_row_changed |= row_changed[static_cast<size_t>(r)];
+        if (!any_row_changed) continue;
         for (int32_t cx = 0; cx < layout.chroma_width; ++cx) {
             const int32_t column_begin = cx << layout.chroma_shift_x;
             const int32_t column_end = std::min(layout.width, (cx + 1) << layout.chroma_shift_x);
@@ -93,14 +98,22 @@ void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, cons
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, uint8_t* samples) {
-    const size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
-    for (size_t i = 0; i < pixels; ++i) {
-        if (filtered[i].y != original[i].y) {
-            StoreSample(samples, i, layout.bytes_per_sample, scales.luma.FromYC(filtered[i].y));
+    // Most rows come back untouched; find those first and skip them.
+    std::vector<bool> row_changed(static_cast<size_t>(layout.height));
+    const size_t row_bytes = static_cast<size_t>(layout.width) * sizeof(PixelYC);
+    for (int32_t r = 0; r < layout.height; ++r) {
+        const size_t begin = PixelIndex(layout, r, 0);
+        row_changed[static_cast<size_t>(r)] = std::memcmp(original + begin, filtered + begin, row_bytes) != 0;
+        if (!row_changed[static_cast<size_t>(r)]) continue;
+        for (size_t i = begin; i < begin + static_cast<size_t>(layout.width); ++i) {
+            if (filtered[i].y != original[i].y) {
+                StoreSample(samples, i, layout.bytes_per_sample, scales.luma.FromYC(filtered[i].y));
+            }
         }
     }
     if (layout.chroma_width == 0) return;
     uint8_t* const cb_plane = samples + layout.luma_bytes;
-    StoreChromaPlane<&PixelYC::cb>(layout, scales.chroma, original, filtered, cb_plane);
-    StoreChromaPlane<&PixelYC::cr>(layout, scales.chroma, original, filtered, cb_plane + layout.chroma_bytes);
+    StoreChromaPlane<&PixelYC::cb>(layout, scales.chroma, original, filtered, row_changed, cb_plane);
+    StoreChromaPlane<&PixelYC::cr>(layout, scales.chroma, original, filtered, row_changed,
+                                   cb_plane + layout.chroma_bytes);
 }
