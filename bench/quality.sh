@@ -77,8 +77,8 @@ row() {
       for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
       fps = seconds == "-" ? "–" : sprintf("%.1f", f["frames"] / seconds)
       if (f["frames"] != frames) name = name " (" f["frames"] " of " frames " frames out)"
-      printf "| %s | %.2f %% | %.4f %% | %.4f %% | %.2f | %.2f | %s |\n",
-             name, 100 * f["repaired"], 100 * f["changed"], 100 * f["damaged"], f["psnr"], f["psnr_mask"], fps
+      printf "| %s | %.2f %% | %.3f %% | %.3f %% | %.3f %% | %.2f | %.2f | %s |\n", name, 100 * f["repaired"],
+             100 * f["changed"], 100 * f["lifted"], 100 * f["damaged"], f["psnr"], f["psnr_mask"], fps
     }'
 }
 
@@ -100,8 +100,8 @@ measure() {
   echo
   echo "$2"
   echo
-  echo "| filter | streak pixels repaired (±$tolerance) | clean pixels changed | clean pixels off by > $tolerance | PSNR all (dB) | PSNR streaks (dB) | frames/s |"
-  echo "|---|---:|---:|---:|---:|---:|---:|"
+  echo "| filter | streak pixels repaired (±$tolerance) | clean pixels changed | … of them below black, set to black | clean pixels off by > $tolerance | PSNR all (dB) | PSNR streaks (dB) | frames/s |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
   row "none (the noisy input)" "$noisy" -
   seconds="$(timed "$rokina" --quiet "$noisy" "$case_dir/rokina.y4m")"
   row "**rokina** (defaults)" "$case_dir/rokina.y4m" "$seconds"
@@ -132,7 +132,7 @@ mkdir -p "$out/progressive" "$out/interlaced"
 if [ "$picture" != none ]; then
   # Noisy, repaired, and what the repair changed (|noisy - repaired| x 2), a
   # crop of one progressive frame, luma only.
-  pick="select=eq(n\\,$((frames / 2))),crop=256:192:448:300,format=gray"
+  pick="select=eq(n\\,$((frames / 2))),extractplanes=y,crop=320:240:330:150"
   mkdir -p "$(dirname "$picture")"
   "${ff[@]}" -i "$out/progressive/noisy.y4m" -i "$out/progressive/rokina.y4m" -filter_complex \
     "[0:v]$pick,split[n1][n2];[1:v]$pick,split[r1][r2];[n2][r2]blend=all_mode=difference,lut=c0='min(2*val\\,255)'[d];[n1][r1][d]hstack=3" \

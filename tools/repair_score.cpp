@@ -7,10 +7,13 @@
 #include "tools/luma_samples.h"
 
 void TallyFrame(RepairTally& tally, const uint8_t* clean, const uint8_t* mask, const uint8_t* result,
-                size_t pixels, int bit_depth, int tolerance) {
-    const int scaled_tolerance = tolerance << (bit_depth - 8);
+                size_t pixels, const LumaScale& scale) {
+    const int bit_depth = scale.bit_depth;
+    const int scaled_tolerance = scale.tolerance << (bit_depth - 8);
     for (size_t i = 0; i < pixels; ++i) {
-        const int error = ReadSample(result, i, bit_depth) - ReadSample(clean, i, bit_depth);
+        const int clean_value = ReadSample(clean, i, bit_depth);
+        const int result_value = ReadSample(result, i, bit_depth);
+        const int error = result_value - clean_value;
         const double squared = static_cast<double>(error) * error;
         const bool repaired = std::abs(error) <= scaled_tolerance;
         if (mask[i] != 0) {
@@ -21,6 +24,7 @@ void TallyFrame(RepairTally& tally, const uint8_t* clean, const uint8_t* mask, c
             ++tally.clean_pixels;
             tally.clean_changed += error != 0;
             tally.clean_damaged += !repaired;
+            tally.clean_lifted += clean_value < scale.black && result_value == scale.black;
             tally.squared_error_clean += squared;
         }
     }

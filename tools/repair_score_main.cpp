@@ -19,6 +19,7 @@ constexpr const char* kUsage =
     "  frames (scored: as many as RESULT has, up to those of CLEAN), streak_pixels, repaired (share of streak pixels within N levels\n"
     "  of clean, default 8 on the 8-bit scale), changed (share of other pixels\n"
     "  that differ at all), damaged (share of other pixels off by more than N),\n"
+    "  lifted (share of other pixels below black that came out exactly black),\n"
     "  psnr (whole picture) and psnr_mask (streak pixels only), in dB.\n";
 
 struct Input {
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const LumaScale scale{format.bit_depth, tolerance, format.full_range ? 0 : 16 << (format.bit_depth - 8)};
     RepairTally tally;
     FrameRead status = FrameRead::kEnd;
     std::string error;
@@ -114,15 +116,15 @@ int main(int argc, char** argv) {
         }
         if (status == FrameRead::kEnd) break;
         TallyFrame(tally, clean.frame.data(), mask.frame.data(), result.frame.data(),
-                   static_cast<size_t>(format.width) * format.height, format.bit_depth, tolerance);
+                   static_cast<size_t>(format.width) * format.height, scale);
     }
     auto share = [](int64_t part, int64_t whole) {
         return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
     };
-    std::printf("frames=%lld streak_pixels=%lld repaired=%.6f changed=%.6f damaged=%.6f psnr=%.3f psnr_mask=%.3f\n",
+    std::printf("frames=%lld streak_pixels=%lld repaired=%.6f changed=%.6f damaged=%.6f lifted=%.6f psnr=%.3f psnr_mask=%.3f\n",
                 static_cast<long long>(tally.frames), static_cast<long long>(tally.streak_pixels),
                 share(tally.streak_repaired, tally.streak_pixels), share(tally.clean_changed, tally.clean_pixels),
-                share(tally.clean_damaged, tally.clean_pixels),
+                share(tally.clean_damaged, tally.clean_pixels), share(tally.clean_lifted, tally.clean_pixels),
                 Psnr(tally.squared_error_streaks + tally.squared_error_clean,
                      tally.streak_pixels + tally.clean_pixels, format.bit_depth),
                 Psnr(tally.squared_error_streaks, tally.streak_pixels, format.bit_depth));

@@ -9,19 +9,20 @@
 namespace {
 
 TEST(RepairScore, SplitsPixelsByTheMaskAndTheTolerance) {
-    const std::vector<uint8_t> clean = {100, 100, 100, 100, 100, 100};
-    const std::vector<uint8_t> mask = {0, 255, 255, 255, 0, 0};
-    const std::vector<uint8_t> result = {100, 108, 109, 30, 101, 91};
+    const std::vector<uint8_t> clean = {100, 100, 100, 100, 100, 100, 5, 5};
+    const std::vector<uint8_t> mask = {0, 255, 255, 255, 0, 0, 0, 0};
+    const std::vector<uint8_t> result = {100, 108, 109, 30, 101, 91, 16, 15};
     RepairTally tally;
-    TallyFrame(tally, clean.data(), mask.data(), result.data(), clean.size(), 8, 8);
+    TallyFrame(tally, clean.data(), mask.data(), result.data(), clean.size(), LumaScale{8, 8, 16});
     EXPECT_EQ(tally.frames, 1);
     EXPECT_EQ(tally.streak_pixels, 3);
     EXPECT_EQ(tally.streak_repaired, 1) << "8 off is repaired, 9 off is not";
-    EXPECT_EQ(tally.clean_pixels, 3);
-    EXPECT_EQ(tally.clean_changed, 2);
-    EXPECT_EQ(tally.clean_damaged, 1);
+    EXPECT_EQ(tally.clean_pixels, 5);
+    EXPECT_EQ(tally.clean_changed, 4);
+    EXPECT_EQ(tally.clean_damaged, 3);
+    EXPECT_EQ(tally.clean_lifted, 1) << "below black and now exactly black";
     EXPECT_DOUBLE_EQ(tally.squared_error_streaks, 64 + 81 + 4900);
-    EXPECT_DOUBLE_EQ(tally.squared_error_clean, 1 + 81);
+    EXPECT_DOUBLE_EQ(tally.squared_error_clean, 1 + 81 + 121 + 100);
 }
 
 TEST(RepairScore, DeepSamplesAreLittleEndianAndScaleTheTolerance) {
@@ -30,7 +31,7 @@ TEST(RepairScore, DeepSamplesAreLittleEndianAndScaleTheTolerance) {
     const std::vector<uint8_t> mask = {255, 255};
     const std::vector<uint8_t> result = {0xb0, 0x01, 0xb1, 0x01};
     RepairTally tally;
-    TallyFrame(tally, clean.data(), mask.data(), result.data(), 2, 10, 8);
+    TallyFrame(tally, clean.data(), mask.data(), result.data(), 2, LumaScale{10, 8, 64});
     EXPECT_EQ(tally.streak_repaired, 1);
 }
 
