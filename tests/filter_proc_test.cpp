@@ -14,18 +14,19 @@ namespace {
 // Background 100 with a bright one-line streak of 8 pixels in row 3: the
 // defaults repair it when the neighbour frames show the clean background.
 constexpr int32_t kWidth = 12, kHeight = 7;
+TestImage CleanFrame() { return FlatImage(kWidth, kHeight, PixelYC{100, 20, -20}); }
 TestImage StreakFrame() {
-    TestImage image = FlatImage(kWidth, kHeight, PixelYC{100, 20, -20});
+    TestImage image = CleanFrame();
     for (int32_t c = 2; c < 10; ++c) image.at(3, c).y = 500;
     return image;
 }
-TestImage CleanFrame() { return FlatImage(kWidth, kHeight, PixelYC{100, 20, -20}); }
 
 // Rows alternating between 100 and 500: every column of 7 rows or more is combed.
 TestImage CombedFrame(int32_t width, int32_t height) {
     LumaRows rows;
-    for (int32_t r = 0; r < height; ++r)
+    for (int32_t r = 0; r < height; ++r) {
         rows.push_back(std::vector<int16_t>(width, r % 2 ? 500 : 100));
+    }
     return ImageFromLumas(rows, 20, -20);
 }
 
