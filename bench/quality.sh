@@ -31,6 +31,10 @@ USAGE
 
 while [ $# -gt 0 ]; do
   case "$1" in
+    --clip|--frames|--out|--build|--picture|--seed)
+      [ $# -ge 2 ] || { echo "quality.sh: $1 needs a value" >&2; exit 2; } ;;
+  esac
+  case "$1" in
     --clip) clip="$2"; shift 2 ;;
     --frames) frames="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;

@@ -47,20 +47,26 @@ std::string ParseArguments(int argc, char** argv, Arguments& args) {
         const std::string value = argv[++i];
         StreakOptions& o = args.options;
         bool ok = true;
+        const char* expected = "";
         if (arg == "--seed") {
             ok = ParseNumber(value, o.seed);
+            expected = "a whole number from 0 to 18446744073709551615";
         } else if (arg == "--count") {
             ok = ParseNumber(value, o.count) && o.count >= 0 && o.count <= 100000;
+            expected = "a whole number from 0 to 100000";
         } else if (arg == "--min-length") {
-            ok = ParseNumber(value, o.min_length) && o.min_length >= 1;
+            ok = ParseNumber(value, o.min_length) && o.min_length >= 1 && o.min_length <= 100000;
+            expected = "a whole number from 1 to 100000";
         } else if (arg == "--max-length") {
-            ok = ParseNumber(value, o.max_length) && o.max_length >= 1;
+            ok = ParseNumber(value, o.max_length) && o.max_length >= 1 && o.max_length <= 100000;
+            expected = "a whole number from 1 to 100000";
         } else if (arg == "--weak-share") {
             ok = ParseNumber(value, o.weak_share) && o.weak_share >= 0 && o.weak_share <= 1;
+            expected = "a number from 0 to 1";
         } else {
             return "unknown option " + arg;
         }
-        if (!ok) return arg + ": bad value '" + value + "'";
+        if (!ok) return arg + ": expected " + expected + ", got '" + value + "'";
     }
     if (args.options.min_length > args.options.max_length)
         return "--min-length is above --max-length";
