@@ -1,84 +1,213 @@
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/image.h"
+#include "engine/neighbour_tests.h"
+#include "engine/pixel_group.h"
+#include "engine/reference/reference.h"
+#include "engine/repair_pass.h"
+#include "engine/row_marks.h"
+
+// The column pass taken row by row. A pixel's examination depends only on its
+// own column, so rows may go across the frame as long as each column sees its
+// rows in order. Two things then need care:
+// - The profile of a row is built from unclamped lumas two line steps up and
+//   down, while the pass clamps every row it examines. The clamp of a source
+//   row is therefore written only when no later row needs its old lumas any
+//   more, 2 * line_step rows later; until then the repair reads the line
+//   above through a clamp of its own.
+// - Only a pixel whose profile is spike shaped can be repaired, and that test
+//   needs luma alone. All other pixels are plain copies with a clamped luma,
+//   so groups of eight are copied and tested at once, and the neighbour
+//   frames are read only at the few pixels that pass.
 
 namespace {
 
-bool StillAgainst(const PixelYC& s, const PixelYC& neighbour) {
-    return std::abs(s.y - neighbour.y) < still_level && std::abs(s.cb - neighbour.cb) < still_level &&
-           std::abs(s.cr - neighbour.cr) < still_level;
+struct PassImages {
+    PixelYC* source;
+    PixelYC* work;
+    const PixelYC* prev;
+    const PixelYC* next;
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    int line_step;
+    bool field_mode;
+};
+
+const PixelYC* SourceRow(const PassImages& f, int32_t row) {
+    return ImageRow(f.source, f.stride, row);
 }
 
-bool MotionAgainst(const PixelYC& s, const PixelYC& neighbour) {
-    return std::abs(s.y - neighbour.y) >= motion_level ||
-           std::abs(s.cb - neighbour.cb) >= motion_level ||
-           std::abs(s.cr - neighbour.cr) >= motion_level;
+// The spike and sign-pattern tests at (k, x), on the unclamped source lumas.
+bool SpikeShaped(const PassImages& f, int32_t k, int32_t x) {
+    const int ls = f.line_step;
+    auto luma = [&](int32_t row) -> int32_t { return SourceRow(f, row)[x].y; };
+    const int32_t a = SecondDifference(luma(k - 2 * ls), luma(k - ls), luma(k));
+    const int32_t c = SecondDifference(luma(k - ls), luma(k), luma(k + ls));
+    const int32_t b = SecondDifference(luma(k), luma(k + ls), luma(k + 2 * ls));
+    const bool spike = f.field_mode ? c > spike_level : std::abs(c) > spike_level;
+    return spike && a * b > 0 && b * c < 0;
 }
 
-// Second difference of luma against the lines `step` above and below, kept to
-// 16 bits the way the filter has always stored it (wraps, never saturates).
-int16_t SecondDifference(int32_t above, int32_t here, int32_t below) {
-    return static_cast<int16_t>(2 * here - below - above);
+// The neighbour-frame tests at (k, x) of a spike-shaped pixel. Writes the
+// provisional repair when they pass and tells whether it left a mark.
+bool ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
+    PixelYC s = SourceRow(f, k)[x];
+    const PixelYC& p = ImageRow(f.prev, f.stride, k)[x];
+    const PixelYC& n = ImageRow(f.next, f.stride, k)[x];
+    if (StillAgainst(s, p) || StillAgainst(s, n)) return false;
+    s.y = std::max<int16_t>(s.y, 0);
+    if (!MotionAgainst(s, p) || !MotionAgainst(s, n)) return false;
+    // The line above has been examined, so it counts as clamped; the line
+    // below has not.
+    const int32_t above = std::max<int32_t>(SourceRow(f, k - f.line_step)[x].y, 0);
+    const int32_t m = (SourceRow(f, k + f.line_step)[x].y + above) / 2;
+    ImageRow(f.work, f.stride, k)[x] = PixelYC{static_cast<int16_t>(-m), s.cb, s.cr};
+    return m > 0;
+}
+
+// What examining a row found, for the work left until the row is finished.
+struct RowFindings {
+    bool negative = false;  // the source row holds a luma below 0
+    bool marked = false;    // the work row holds a provisional mark
+};
+
+RowFindings ExamineRow(const PassImages& f, int32_t k) {
+    const int ls = f.line_step;
+    const PixelYC* const source = SourceRow(f, k);
+    PixelYC* const work = ImageRow(f.work, f.stride, k);
+    // Near the top and bottom a profile neighbour is one of the zero entries,
+    // and the sign-pattern test cannot pass.
+    const bool repairable = k >= 2 * ls && k < f.height - 2 * ls;
+    RowFindings found;
+    int32_t x = 0;
+#if defined(ROKINA_PIXEL_GROUPS)
+    // A spike_level beyond 16 bits leaves every pixel to the per-pixel code.
+    if (spike_level >= 0 && spike_level <= INT16_MAX) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i level = _mm_set1_epi16(static_cast<int16_t>(spike_level));
+        const __m128i minus_level = _mm_set1_epi16(static_cast<int16_t>(-spike_level));
+        __m128i negative = zero;
+        for (; x + kGroupPixels <= f.width; x += kGroupPixels) {
+            const PixelGroup s = LoadGroup(source + x);
+            const __m128i here = GatherLuma(s);
+            negative = _mm_or_si128(negative, here);
+            StoreGroup(work + x, ClampLuma(s));
+            if (!repairable) continue;
+
+            const __m128i above = GatherLuma(LoadGroup(SourceRow(f, k - ls) + x));
+            const __m128i below = GatherLuma(LoadGroup(SourceRow(f, k + ls) + x));
+            const __m128i c = SecondDifferences(above, here, below);
+            // A peak needs a and b below 0, a dip needs them above 0.
+            const __m128i peak = _mm_cmpgt_epi16(c, level);
+            const __m128i dip = f.field_mode ? zero : _mm_cmplt_epi16(c, minus_level);
+            if (LaneBits(_mm_or_si128(peak, dip)) == 0) continue;
+
+            const __m128i a =
+                SecondDifferences(GatherLuma(LoadGroup(SourceRow(f, k - 2 * ls) + x)), above, here);
+            const __m128i b =
+                SecondDifferences(here, below, GatherLuma(LoadGroup(SourceRow(f, k + 2 * ls) + x)));
+            const __m128i both_below =
+                _mm_and_si128(_mm_cmplt_epi16(a, zero), _mm_cmplt_epi16(b, zero));
+            const __m128i both_above =
+                _mm_and_si128(_mm_cmpgt_epi16(a, zero), _mm_cmpgt_epi16(b, zero));
+            uint32_t candidates = LaneBits(
+                _mm_or_si128(_mm_and_si128(peak, both_below), _mm_and_si128(dip, both_above)));
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const int32_t column = x + kLumaLanePixel[LaneOfLowestBit(candidates)];
+                if (SpikeShaped(f, k, column)) found.marked |= ProposeRepair(f, k, column);
+            }
+        }
+        found.negative = LaneBits(negative) != 0;
+    }
+#endif
+    for (; x < f.width; ++x) {
+        const PixelYC s = source[x];
+        found.negative |= s.y < 0;
+        work[x] = PixelYC{std::max<int16_t>(s.y, 0), s.cb, s.cr};
+        if (repairable && SpikeShaped(f, k, x)) found.marked |= ProposeRepair(f, k, x);
+    }
+    return found;
+}
+
+void ClampRow(PixelYC* row, int32_t width) {
+    int32_t x = 0;
+#if defined(ROKINA_PIXEL_GROUPS)
+    for (; x + kGroupPixels <= width; x += kGroupPixels) {
+        const PixelGroup group = LoadGroup(row + x);
+        if (LaneBits(GatherLuma(group)) != 0) StoreGroup(row + x, ClampLuma(group));
+    }
+#endif
+    for (; x < width; ++x) row[x].y = std::max<int16_t>(row[x].y, 0);
+}
+
+void CopyRows(const PassImages& f, int32_t from, int32_t to) {
+    for (int32_t k = from; k < to; ++k) {
+        std::memcpy(ImageRow(f.work, f.stride, k), SourceRow(f, k),
+                    static_cast<size_t>(f.width) * sizeof(PixelYC));
+    }
+}
+
+// The column pass, and with `table` the row pass on each row as soon as the
+// column pass is done with it.
+void RunPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
+             const PixelYC* next_image, int line_step, bool field_mode) {
+    const PassImages f{info->edit_image, info->temp_image, prev_image, next_image, info->width,
+                       info->height,     info->max_width,  line_step,  field_mode};
+    const int ls = line_step;
+    if (f.width <= 0 || f.height <= 0) return;
+    // Too few rows for a border above and below: the frame passes through.
+    if (f.height < 2 * ls) return CopyRows(f, 0, f.height);
+
+    CopyRows(f, 0, ls);
+    constexpr int32_t kWindow = 5;  // rows k - 2 * line_step ... k
+    RowFindings findings[kWindow];
+    int32_t unfinished = ls;
+    auto finish = [&](int32_t row) {
+        PixelYC* const source = ImageRow(f.source, f.stride, row);
+        const RowFindings& found = findings[row % kWindow];
+        if (found.negative) ClampRow(source, f.width);
+        if (table != nullptr && found.marked) {
+            ResolveRowMarks(table, ImageRow(f.work, f.stride, row), source, f.width);
+        }
+    };
+    for (int32_t k = ls; k < f.height - ls; ++k) {
+        findings[k % kWindow] = ExamineRow(f, k);
+        // Rows after k need no lumas above k + 1 - 2 * line_step.
+        for (; unfinished <= k - 2 * ls; ++unfinished) finish(unfinished);
+    }
+    for (; unfinished < f.height - ls; ++unfinished) finish(unfinished);
+    CopyRows(f, f.height - ls, f.height);
+}
+
+// The row-wise pass assumes the line steps of the filter and neighbour frames
+// apart from the images it writes; anything else takes the plain form.
+bool RowWiseFits(const FrameProcInfo* info, const PixelYC* prev_image, const PixelYC* next_image,
+                 int line_step) {
+    const auto separate = [info](const PixelYC* image) {
+        return image != info->edit_image && image != info->temp_image;
+    };
+    return (line_step == 1 || line_step == 2) && separate(prev_image) && separate(next_image);
 }
 
 }  // namespace
 
 void ColumnPass(FrameProcInfo* info, const PixelYC* prev_image, const PixelYC* next_image,
                 int16_t* profile, int line_step, bool field_mode) {
-    PixelYC* const source = info->edit_image;
-    PixelYC* const work = info->temp_image;
-    const int32_t width = info->width;
-    const int32_t height = info->height;
-    const int32_t stride = info->max_width;
-    auto at = [stride](auto* image, int32_t row, int32_t column) -> auto& {
-        return ImageRow(image, stride, row)[column];
-    };
-
-    for (int32_t x = 0; x < width; ++x) {
-        // Too few rows for a border above and below: the frame passes through.
-        if (height < 2 * line_step) {
-            for (int32_t k = 0; k < height; ++k) at(work, k, x) = at(source, k, x);
-            continue;
-        }
-
-        for (int32_t k = 0; k < line_step; ++k) profile[k] = 0;
-        for (int32_t k = height - line_step; k < height; ++k) profile[k] = 0;
-        for (int32_t k = line_step; k < height - line_step; ++k) {
-            profile[k] = SecondDifference(at(source, k - line_step, x).y, at(source, k, x).y,
-                                          at(source, k + line_step, x).y);
-        }
-
-        for (int32_t k = 0; k < line_step; ++k) at(work, k, x) = at(source, k, x);
-
-        for (int32_t k = line_step; k < height - line_step; ++k) {
-            PixelYC& s = at(source, k, x);
-            const PixelYC& p = at(prev_image, k, x);
-            const PixelYC& n = at(next_image, k, x);
-            const bool moving = !StillAgainst(s, p) && !StillAgainst(s, n);
-            if (s.y < 0) s.y = 0;
-
-            bool repair = false;
-            if (moving) {
-                const int32_t c = profile[k];
-                const bool spike = field_mode ? c > spike_level : std::abs(c) > spike_level;
-                if (spike) {
-                    const int32_t a = profile[k - line_step];
-                    const int32_t b = profile[k + line_step];
-                    repair = a * b > 0 && b * c < 0 && MotionAgainst(s, p) && MotionAgainst(s, n);
-                }
-            }
-
-            if (repair) {
-                // The line above is already clamped; the line below is not yet.
-                const int32_t m =
-                    (at(source, k + line_step, x).y + at(source, k - line_step, x).y) / 2;
-                at(work, k, x) = PixelYC{static_cast<int16_t>(-m), s.cb, s.cr};
-            } else {
-                at(work, k, x) = s;
-            }
-        }
-
-        for (int32_t k = height - line_step; k < height; ++k) at(work, k, x) = at(source, k, x);
+    if (!RowWiseFits(info, prev_image, next_image, line_step)) {
+        return ColumnPassReference(info, prev_image, next_image, profile, line_step, field_mode);
     }
+    RunPass(nullptr, info, prev_image, next_image, line_step, field_mode);
+}
+
+void RepairPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
+                const PixelYC* next_image, int16_t* profile, int line_step, bool field_mode) {
+    if (!RowWiseFits(info, prev_image, next_image, line_step)) {
+        ColumnPassReference(info, prev_image, next_image, profile, line_step, field_mode);
+        return RowPassReference(table, info, line_step);
+    }
+    RunPass(table, info, prev_image, next_image, line_step, field_mode);
 }

@@ -3,28 +3,126 @@
 
 #include "engine/engine.h"
 #include "engine/image.h"
+#include "engine/neighbour_tests.h"
+#include "engine/pixel_group.h"
+#include "engine/reference/reference.h"
 #include "engine/scratch.h"
+
+// The comb measure taken row by row. The two alternating-sign filters in a
+// row amount to this: (j, x) is a hit exactly when the five profile values
+// P[j - 2] ... P[j + 2] of column x all stand out beyond comb_level and
+// alternate in sign, and P[j] is not -32768 (whose magnitude truncates to a
+// negative value); the hit's strength is |P[j]|. Such a window lies inside
+// rows 1 ... height - 2, so hits occur only at rows 3 ... height - 4, and every
+// profile value a hit needs is a real second difference of rows j - 3 ... j + 3.
 
 namespace {
 
-// b when a, b, c alternate in sign and all three stand out beyond comb_level,
-// else 0. A zero tap has no sign.
-int16_t AlternatingTap(int16_t a, int16_t b, int16_t c) {
-    const bool alternating = (a < 0 && b > 0 && c < 0) || (a > 0 && b < 0 && c > 0);
-    const bool strong =
-        std::abs(a) > comb_level && std::abs(b) > comb_level && std::abs(c) > comb_level;
-    return alternating && strong ? b : 0;
+constexpr int32_t kFirstHitRow = 3;
+
+struct CombImage {
+    const PixelYC* image;
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+};
+
+int32_t Luma(const CombImage& f, int32_t row, int32_t x) {
+    return ImageRow(f.image, f.stride, row)[x].y;
+}
+
+// The strength of the hit at (j, x), or 0 when there is none.
+int16_t HitStrength(const CombImage& f, int32_t j, int32_t x) {
+    int16_t p[5];
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t row = j - 2 + i;
+        p[i] = SecondDifference(Luma(f, row - 1, x), Luma(f, row, x), Luma(f, row + 1, x));
+    }
+    for (int32_t i = 0; i < 5; ++i) {
+        if (std::abs(static_cast<int32_t>(p[i])) <= comb_level) return 0;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!((p[i] < 0 && p[i + 1] > 0) || (p[i] > 0 && p[i + 1] < 0))) return 0;
+    }
+    const auto strength = static_cast<int16_t>(std::abs(static_cast<int32_t>(p[2])));
+    return strength > comb_level ? strength : int16_t{0};
+}
+
+// Counts the hits of row j (kFirstHitRow <= j < height - kFirstHitRow) and,
+// with a map row, writes every pixel's strength into its luma.
+int32_t CombRow(const CombImage& f, int32_t j, PixelYC* map) {
+    int32_t hits = 0;
+    int32_t x = 0;
+#if defined(ROKINA_PIXEL_GROUPS)
+    const __m128i level = _mm_set1_epi16(static_cast<int16_t>(comb_level));
+    const __m128i minus_level = _mm_set1_epi16(static_cast<int16_t>(-comb_level));
+    const __m128i lowest = _mm_set1_epi16(INT16_MIN);
+    auto luma = [&](int32_t row, int32_t column) {
+        return GatherLuma(LoadGroup(ImageRow(f.image, f.stride, row) + column));
+    };
+    // Both neighbours of a profile pair stand out beyond comb_level with
+    // opposite signs.
+    auto alternate = [&](__m128i p, __m128i q) {
+        const __m128i up_down =
+            _mm_and_si128(_mm_cmpgt_epi16(p, level), _mm_cmplt_epi16(q, minus_level));
+        const __m128i down_up =
+            _mm_and_si128(_mm_cmplt_epi16(p, minus_level), _mm_cmpgt_epi16(q, level));
+        return _mm_or_si128(up_down, down_up);
+    };
+    for (; x + kGroupPixels <= f.width; x += kGroupPixels) {
+        const __m128i y0 = luma(j - 1, x);
+        const __m128i y1 = luma(j, x);
+        const __m128i y2 = luma(j + 1, x);
+        const __m128i centre = SecondDifferences(y0, y1, y2);
+        const __m128i strong =
+            _mm_or_si128(_mm_cmpgt_epi16(centre, level), _mm_cmplt_epi16(centre, minus_level));
+        uint32_t bits = LaneBits(strong);
+        if (bits != 0) {
+            const __m128i ym1 = luma(j - 2, x);
+            const __m128i y3 = luma(j + 2, x);
+            const __m128i above = SecondDifferences(ym1, y0, y1);
+            const __m128i below = SecondDifferences(y1, y2, y3);
+            __m128i hit = _mm_and_si128(alternate(above, centre), alternate(centre, below));
+            bits = LaneBits(hit);
+            if (bits != 0) {
+                const __m128i top = SecondDifferences(luma(j - 3, x), ym1, y0);
+                const __m128i bottom = SecondDifferences(y2, y3, luma(j + 3, x));
+                hit = _mm_and_si128(hit,
+                                    _mm_and_si128(alternate(top, above), alternate(below, bottom)));
+                hit = _mm_andnot_si128(_mm_cmpeq_epi16(centre, lowest), hit);
+                bits = LaneBits(hit);
+                hits += __builtin_popcount(bits);
+            }
+        }
+        if (map == nullptr) continue;
+        for (int32_t lane = 0; lane < kGroupPixels; ++lane) map[x + kLumaLanePixel[lane]].y = 0;
+        for (; bits != 0; bits &= bits - 1) {
+            const int32_t column = x + kLumaLanePixel[LaneOfLowestBit(bits)];
+            map[column].y = HitStrength(f, j, column);
+        }
+    }
+#endif
+    for (; x < f.width; ++x) {
+        const int16_t strength = HitStrength(f, j, x);
+        if (strength != 0) ++hits;
+        if (map != nullptr) map[x].y = strength;
+    }
+    return hits;
 }
 
 }  // namespace
 
 int32_t DetectComb(const FrameProcInfo* info, const PixelYC* image, PixelYC* comb_map,
                    bool display_map) {
-    const int32_t width = info->width;
-    const int32_t height = info->height;
-    const int32_t stride = info->max_width;
-    const size_t rows = std::max(CountOf(info->max_height), CountOf(height));
+    // The grouped tests compare 16-bit lanes against comb_level.
+    if (comb_level < 0 || comb_level > INT16_MAX) {
+        return DetectCombReference(info, image, comb_map, display_map);
+    }
+    const CombImage f{image, info->width, info->height, info->max_width};
+    const size_t rows = std::max(CountOf(info->max_height), CountOf(f.height));
 
+    // The scratch of the column-by-column form, still taken and given back in
+    // the same way, so that a failing allocation shows the same on every path.
     auto* profile = static_cast<int16_t*>(AllocateScratch(rows, sizeof(int16_t)));
     auto* first = static_cast<int16_t*>(AllocateScratch(rows, sizeof(int16_t)));
     if (profile == nullptr || first == nullptr) {
@@ -34,33 +132,13 @@ int32_t DetectComb(const FrameProcInfo* info, const PixelYC* image, PixelYC* com
     }
 
     int32_t comb_count = 0;
-    for (int32_t x = 0; x < width && height > 0; ++x) {
-        auto luma = [&](int32_t row) -> int32_t { return ImageRow(image, stride, row)[x].y; };
-        auto map = [&](int32_t row) -> int16_t& { return ImageRow(comb_map, stride, row)[x].y; };
-
-        profile[0] = profile[height - 1] = 0;
-        for (int32_t j = 1; j < height - 1; ++j) {
-            profile[j] = static_cast<int16_t>(2 * luma(j) - luma(j + 1) - luma(j - 1));
+    for (int32_t j = 0; j < f.height && f.width > 0; ++j) {
+        PixelYC* const map = display_map ? ImageRow(comb_map, f.stride, j) : nullptr;
+        if (j >= kFirstHitRow && j < f.height - kFirstHitRow) {
+            comb_count += CombRow(f, j, map);
+        } else if (map != nullptr) {
+            for (int32_t x = 0; x < f.width; ++x) map[x].y = 0;
         }
-        first[0] = first[height - 1] = 0;
-        for (int32_t j = 1; j < height - 1; ++j) {
-            first[j] = AlternatingTap(profile[j - 1], profile[j], profile[j + 1]);
-        }
-        // The second filter needs only the first filter's output, so it
-        // overwrites the profile.
-        int16_t* const second = profile;
-        for (int32_t j = 1; j < height - 1; ++j) {
-            second[j] = AlternatingTap(first[j - 1], first[j], first[j + 1]);
-        }
-
-        for (int32_t j = 1; j < height - 1; ++j) {
-            // Kept to 16 bits: a filtered -32768 stays negative and never counts.
-            const auto strength = static_cast<int16_t>(std::abs(static_cast<int32_t>(second[j])));
-            const bool hit = strength > comb_level;
-            if (hit) ++comb_count;
-            if (display_map) map(j) = hit ? strength : int16_t{0};
-        }
-        if (display_map) map(0) = map(height - 1) = 0;
     }
 
     ReleaseScratch(profile);

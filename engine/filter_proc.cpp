@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/image.h"
+#include "engine/repair_pass.h"
 #include "engine/scratch.h"
 
 namespace {
@@ -66,8 +67,7 @@ extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info) {
 
     const int32_t passes = table->track[kTrackPasses];
     for (int32_t p = 0; p < passes; ++p) {
-        ColumnPass(info, prev_image, next_image, profile, line_step, field_mode);
-        RowPass(table, info, line_step);
+        RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode);
         std::swap(info->edit_image, info->temp_image);
     }
     return finish(1);

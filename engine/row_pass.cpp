@@ -2,55 +2,73 @@
 
 #include "engine/engine.h"
 #include "engine/image.h"
+#include "engine/pixel_group.h"
+#include "engine/row_marks.h"
 
-void RowPass(const FilterTable* table, FrameProcInfo* info, int line_step) {
-    const int32_t width = info->width;
-    const int32_t height = info->height;
-    const int32_t stride = info->max_width;
+namespace {
 
-    for (int32_t k = line_step; k < height - line_step; ++k) {
-        PixelYC* const work = ImageRow(info->temp_image, stride, k);
-        const PixelYC* const source = ImageRow(info->edit_image, stride, k);
-        auto reject = [&](int32_t from, int32_t count) {
-            for (int32_t i = from; i < from + count; ++i) work[i].y = source[i].y;
-        };
-        auto accept = [&](int32_t from, int32_t count) {
-            for (int32_t i = from; i < from + count; ++i) work[i].y = static_cast<int16_t>(-work[i].y);
-        };
-        auto long_enough = [&](int32_t run_length) {
-            return run_length >= table->track[kTrackMinRun];
-        };
+// The first column from `x` on whose stored luma is negative, or width.
+int32_t NextMark(const PixelYC* row, int32_t x, int32_t width) {
+#if defined(ROKINA_PIXEL_GROUPS)
+    // Sign bits of the lumas in the byte mask of a group: byte 6i + 1 for pixel i.
+    constexpr uint64_t kLumaSignBytes = 0x0820'8208'2082ull;
+    for (; x + kGroupPixels <= width; x += kGroupPixels) {
+        const PixelGroup group = LoadGroup(row + x);
+        uint64_t bytes = 0;
+        for (int i = 0; i < 3; ++i) {
+            bytes |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(group.part[i])))
+                     << (16 * i);
+        }
+        bytes &= kLumaSignBytes;
+        if (bytes != 0) return x + __builtin_ctzll(bytes) / 6;
+    }
+#endif
+    for (; x < width; ++x) {
+        if (row[x].y < 0) return x;
+    }
+    return width;
+}
 
-        int32_t run_length = 0;
-        int32_t run_start = 0;
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t y = work[x].y;
-            if (y < 0) {
-                if (run_length > 0) {
-                    ++run_length;
-                } else if (x > 0 && std::abs(-y - work[x - 1].y) > spike_level) {
-                    run_start = x;
-                    run_length = 1;
-                } else {
-                    reject(x, 1);
-                }
-            } else if (run_length > 0) {
-                if (long_enough(run_length)) {
-                    accept(run_start, run_length);
-                    work[run_start - 1].y = work[run_start].y;
-                } else {
-                    reject(run_start, run_length);
-                }
-                run_length = 0;
-            }
+}  // namespace
+
+// Only marks start or end anything, so the sweep jumps from one mark to the
+// next; the run state of the row pass is then the stretch of marks at hand.
+void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* source,
+                     int32_t width) {
+    auto reject = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i) work[i].y = source[i].y;
+    };
+    auto accept = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i) work[i].y = static_cast<int16_t>(-work[i].y);
+    };
+
+    int32_t x = NextMark(work, 0, width);
+    while (x < width) {
+        const int32_t proposed = -work[x].y;
+        if (x == 0 || std::abs(proposed - work[x - 1].y) <= spike_level) {
+            reject(x, x + 1);
+            x = NextMark(work, x + 1, width);
+            continue;
+        }
+        const int32_t start = x;
+        int32_t end = x + 1;
+        while (end < width && work[end].y < 0) ++end;
+        const bool long_enough = end - start >= table->track[kTrackMinRun];
+        if (long_enough) {
+            accept(start, end);
+        } else {
+            reject(start, end);
         }
         // A run that reaches the row end gives nothing to its left neighbour.
-        if (run_length > 0) {
-            if (long_enough(run_length)) {
-                accept(run_start, run_length);
-            } else {
-                reject(run_start, run_length);
-            }
-        }
+        if (end == width) break;
+        if (long_enough) work[start - 1].y = work[start].y;
+        x = NextMark(work, end + 1, width);
+    }
+}
+
+void RowPass(const FilterTable* table, FrameProcInfo* info, int line_step) {
+    for (int32_t k = line_step; k < info->height - line_step; ++k) {
+        ResolveRowMarks(table, ImageRow(info->temp_image, info->max_width, k),
+                        ImageRow(info->edit_image, info->max_width, k), info->width);
     }
 }

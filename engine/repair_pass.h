@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+// One repair pass of the driver: ColumnPass and then RowPass on the same
+// frame, leaving every byte exactly as the two would one after the other.
+// It works row by row and resolves the marks of each row while that row is
+// still in cache, instead of sweeping the frame twice.
+void RepairPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
+                const PixelYC* next_image, int16_t* profile, int line_step, bool field_mode);

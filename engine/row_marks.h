@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/filter_table.h"
+#include "host/pixel_yc.h"
+
+// The row pass on one row: accepts the runs of provisional marks in
+// work[0, width) that open with a luma step above spike_level and hold at
+// least "幅" marks, and restores every other mark from source.
+void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* source, int32_t width);

@@ -1,0 +1,311 @@
+// The engine's row-wise passes against the plain column-by-column forms in
+// engine/reference, on many random frames: every byte of every buffer that a
+// pass may touch, and the comb count, must come out the same.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/reference/reference.h"
+#include "engine/repair_pass.h"
+
+namespace {
+
+struct Case {
+    uint32_t seed;
+    int32_t width, height, max_width, max_height;
+    int line_step;
+    int32_t threshold, min_run, comb_strength;
+    bool same_neighbours;
+
+    std::string Describe() const {
+        std::ostringstream out;
+        out << "seed " << seed << ", " << width << " x " << height << " in " << max_width << " x "
+            << max_height << ", line_step " << line_step << ", しきい値 " << threshold << ", 幅 "
+            << min_run << ", ｲﾝﾀｰLv " << comb_strength
+            << (same_neighbours ? ", one neighbour" : "");
+        return out.str();
+    }
+};
+
+using Image = std::vector<PixelYC>;
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : random_(seed) {}
+
+    int32_t Uniform(int32_t lo, int32_t hi) {
+        if (lo > hi) std::swap(lo, hi);
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random_);
+    }
+    bool Chance(int percent) { return Uniform(0, 99) < percent; }
+    int16_t Wrap(int32_t v) { return static_cast<int16_t>(v); }
+
+    // A step that lands just below, on or just above one of the levels the
+    // passes compare against, or far out towards the 16-bit limits.
+    int32_t Amplitude(const Case& c) {
+        const int32_t levels[] = {c.threshold * 10 / 2,     c.threshold * 2, 200,
+                                  c.comb_strength * 15 / 2, 16384,           32767};
+        return levels[Uniform(0, 5)] + Uniform(-2, 2);
+    }
+
+    // Texture, flat areas, combing and gradients, then horizontal streaks
+    // (some at column 0 and at the row end), all in luma and some in chroma.
+    Image Source(const Case& c) {
+        Image image(static_cast<size_t>(c.max_width) * c.max_height);
+        for (auto& p : image)
+            p = PixelYC{Wrap(Uniform(-40000, 40000)), 7, -7};  // outside the frame
+        const int32_t base = Chance(20) ? Uniform(-32768, 32767) : Uniform(-300, 4400);
+        const int32_t swing = Chance(50) ? Amplitude(c) : Uniform(0, 600);
+        const int kind = Uniform(0, 3);
+        for (int32_t r = 0; r < c.height; ++r) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                int32_t y = base;
+                if (kind == 0) y += Uniform(-swing, swing);
+                if (kind == 1) y += (r % 2) * swing;
+                if (kind == 2) y += x * swing / std::max(c.width, 1) + Uniform(-3, 3);
+                image[Index(c, r, x)] =
+                    PixelYC{Wrap(y), Wrap(Uniform(-300, 300)), Wrap(Uniform(-300, 300))};
+            }
+        }
+        const int32_t streaks = c.width > 0 ? Uniform(0, c.height * 2 + 2) : 0;
+        for (int32_t s = 0; s < streaks && c.height > 0; ++s) {
+            const int32_t r = Uniform(0, c.height - 1);
+            const int32_t length = Uniform(1, std::min(c.width, 25));
+            int32_t start = Uniform(0, c.width - length);
+            if (Chance(15)) start = 0;
+            if (Chance(15)) start = c.width - length;
+            const int32_t step = (Chance(50) ? 1 : -1) * Amplitude(c);
+            for (int32_t x = start; x < start + length; ++x) {
+                PixelYC& p = image[Index(c, r, x)];
+                p.y = Wrap(p.y + step + Uniform(-1, 1));
+                if (Chance(30)) p.cb = Wrap(p.cb + Amplitude(c));
+            }
+        }
+        return image;
+    }
+
+    // A neighbour frame: mostly the source give or take a little, elsewhere
+    // moved by about one of the levels in one component or in all.
+    Image Neighbour(const Case& c, const Image& source) {
+        Image image = source;
+        for (int32_t r = 0; r < c.max_height; ++r) {
+            for (int32_t x = 0; x < c.max_width; ++x) {
+                PixelYC& p = image[Index(c, r, x)];
+                if (Chance(40)) {
+                    p.y = Wrap(p.y + Uniform(-3, 3));
+                    continue;
+                }
+                int16_t* components[] = {&p.y, &p.cb, &p.cr};
+                const int32_t sign = Chance(50) ? 1 : -1;
+                if (Chance(50)) {
+                    int16_t& v = *components[Uniform(0, 2)];
+                    v = Wrap(v + sign * Amplitude(c));
+                } else {
+                    for (int16_t* v : components) *v = Wrap(*v + sign * Uniform(0, 500));
+                }
+            }
+        }
+        return image;
+    }
+
+    Image Noise(const Case& c) {
+        Image image(static_cast<size_t>(c.max_width) * c.max_height);
+        for (auto& p : image)
+            p = PixelYC{Wrap(Uniform(-32768, 32767)), Wrap(Uniform(-32768, 32767)), 3};
+        return image;
+    }
+
+    static size_t Index(const Case& c, int32_t r, int32_t x) {
+        return static_cast<size_t>(r) * c.max_width + x;
+    }
+
+    Case NextCase(uint32_t seed) {
+        Case c{};
+        c.seed = seed;
+        const int size = Uniform(0, 9);
+        c.width = size < 7 ? Uniform(0, 20) : Uniform(21, 170);
+        c.height = size < 7 ? Uniform(0, 14) : Uniform(15, 40);
+        c.max_width = c.width + (Chance(60) ? Uniform(0, 9) : 0);
+        c.max_height = c.height + (Chance(50) ? Uniform(0, 3) : 0);
+        c.line_step = Chance(50) ? 1 : 2;
+        c.threshold = Chance(90) ? Uniform(0, 100) : (Chance(50) ? Uniform(3200, 3400) : -1);
+        c.min_run = Uniform(1, 20);
+        c.comb_strength = Chance(95) ? Uniform(0, 100) : Uniform(2180, 2190);
+        c.same_neighbours = Chance(20);
+        return c;
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+// Where two images first differ, or an empty string.
+std::string FirstDifference(const char* name, const Case& c, const Image& expected,
+                            const Image& actual) {
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (std::memcmp(&expected[i], &actual[i], sizeof(PixelYC)) != 0) {
+            std::ostringstream out;
+            out << name << " differs at row " << i / c.max_width << ", column " << i % c.max_width
+                << ": expected (" << expected[i].y << ", " << expected[i].cb << ", "
+                << expected[i].cr << "), got (" << actual[i].y << ", " << actual[i].cb << ", "
+                << actual[i].cr << ")";
+            return out.str();
+        }
+    }
+    return {};
+}
+
+// The images of one pass: what the host hands over, copied for each form.
+struct PassImages {
+    Image source, work, prev, next;
+    std::vector<int16_t> profile;
+
+    FrameProcInfo Info(const Case& c) {
+        FrameProcInfo info{};
+        info.edit_image = source.data();
+        info.temp_image = work.data();
+        info.width = c.width;
+        info.height = c.height;
+        info.max_width = c.max_width;
+        info.max_height = c.max_height;
+        return info;
+    }
+    const PixelYC* Next(const Case& c) const {
+        return c.same_neighbours ? prev.data() : next.data();
+    }
+};
+
+class PassEquivalence : public ::testing::Test {
+protected:
+    void SetUp() override { track_[kTrackMinRun] = 1; }
+
+    void Use(const Case& c) {
+        track_[kTrackThreshold] = c.threshold;
+        track_[kTrackMinRun] = c.min_run;
+        track_[kTrackCombLevel] = c.comb_strength;
+        table_.track = track_;
+        FilterUpdate(&table_);
+    }
+
+    PassImages Images(Generator& g, const Case& c) {
+        PassImages images;
+        images.source = g.Source(c);
+        images.work = g.Noise(c);
+        images.prev = g.Neighbour(c, images.source);
+        images.next = g.Neighbour(c, images.source);
+        images.profile.assign(static_cast<size_t>(std::max(c.height, 0)), 0);
+        return images;
+    }
+
+    // Compares both forms and reports the first difference of the case.
+    bool Same(const Case& c, const PassImages& expected, const PassImages& actual,
+              const char* pass) {
+        std::string difference = FirstDifference("work image", c, expected.work, actual.work);
+        if (difference.empty()) {
+            difference = FirstDifference("source image", c, expected.source, actual.source);
+        }
+        if (difference.empty()) return true;
+        ADD_FAILURE() << pass << ": " << difference << "\n  case: " << c.Describe();
+        return false;
+    }
+
+    FilterTable table_{};
+    int32_t track_[kTrackCount] = {30, 6, 40, 50, 1};
+};
+
+constexpr uint32_t kCases = 4000;
+
+TEST_F(PassEquivalence, ColumnPassMatchesTheColumnByColumnForm) {
+    for (uint32_t seed = 1; seed <= kCases; ++seed) {
+        Generator g(seed);
+        const Case c = g.NextCase(seed);
+        Use(c);
+        PassImages expected = Images(g, c);
+        PassImages actual = expected;
+        FrameProcInfo expected_info = expected.Info(c);
+        FrameProcInfo actual_info = actual.Info(c);
+        const bool field_mode = c.line_step == 2;
+        ColumnPassReference(&expected_info, expected.prev.data(), expected.Next(c),
+                            expected.profile.data(), c.line_step, field_mode);
+        ColumnPass(&actual_info, actual.prev.data(), actual.Next(c), actual.profile.data(),
+                   c.line_step, field_mode);
+        if (!Same(c, expected, actual, "ColumnPass")) return;
+    }
+}
+
+// Row passes on the marks a column pass leaves and on marks strewn anywhere.
+TEST_F(PassEquivalence, RowPassMatchesTheColumnByColumnForm) {
+    for (uint32_t seed = 1; seed <= kCases; ++seed) {
+        Generator g(seed);
+        const Case c = g.NextCase(seed);
+        Use(c);
+        PassImages expected = Images(g, c);
+        if (g.Chance(50)) {
+            FrameProcInfo info = expected.Info(c);
+            ColumnPassReference(&info, expected.prev.data(), expected.Next(c),
+                                expected.profile.data(), c.line_step, c.line_step == 2);
+        } else {
+            expected.work = g.Source(c);
+        }
+        PassImages actual = expected;
+        FrameProcInfo expected_info = expected.Info(c);
+        FrameProcInfo actual_info = actual.Info(c);
+        RowPassReference(&table_, &expected_info, c.line_step);
+        RowPass(&table_, &actual_info, c.line_step);
+        if (!Same(c, expected, actual, "RowPass")) return;
+    }
+}
+
+TEST_F(PassEquivalence, FusedRepairPassMatchesColumnPassThenRowPass) {
+    for (uint32_t seed = 1; seed <= kCases; ++seed) {
+        Generator g(seed);
+        const Case c = g.NextCase(seed);
+        Use(c);
+        PassImages expected = Images(g, c);
+        PassImages actual = expected;
+        FrameProcInfo expected_info = expected.Info(c);
+        FrameProcInfo actual_info = actual.Info(c);
+        const bool field_mode = c.line_step == 2;
+        ColumnPassReference(&expected_info, expected.prev.data(), expected.Next(c),
+                            expected.profile.data(), c.line_step, field_mode);
+        RowPassReference(&table_, &expected_info, c.line_step);
+        RepairPass(&table_, &actual_info, actual.prev.data(), actual.Next(c), actual.profile.data(),
+                   c.line_step, field_mode);
+        if (!Same(c, expected, actual, "RepairPass")) return;
+    }
+}
+
+TEST_F(PassEquivalence, DetectCombMatchesTheColumnByColumnForm) {
+    for (uint32_t seed = 1; seed <= kCases; ++seed) {
+        Generator g(seed);
+        const Case c = g.NextCase(seed);
+        Use(c);
+        const Image image = g.Source(c);
+        const Image before = image;
+        const Image map = g.Noise(c);
+        Image expected_map = map;
+        Image actual_map = map;
+        FrameProcInfo info{};
+        info.width = c.width;
+        info.height = c.height;
+        info.max_width = c.max_width;
+        info.max_height = c.max_height;
+        const bool display_map = g.Chance(50);
+        const int32_t expected =
+            DetectCombReference(&info, image.data(), expected_map.data(), display_map);
+        const int32_t actual = DetectComb(&info, image.data(), actual_map.data(), display_map);
+        const std::string difference = FirstDifference("comb map", c, expected_map, actual_map);
+        ASSERT_EQ(expected, actual) << "comb count\n  case: " << c.Describe();
+        ASSERT_TRUE(difference.empty()) << difference << "\n  case: " << c.Describe();
+        ASSERT_TRUE(FirstDifference("image", c, before, image).empty()) << c.Describe();
+    }
+}
+
+}  // namespace
