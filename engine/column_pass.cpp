@@ -21,7 +21,7 @@
 // - Only a pixel whose profile is spike shaped can be repaired, and that test
 //   needs luma alone. All other pixels are plain copies with a clamped luma,
 //   so groups of eight are copied and tested at once, and the neighbour
-//   frames are read only at the few pixels that pass.
+//   frames are read only for the few groups holding a pixel that passes.
 
 namespace {
 
@@ -52,6 +52,17 @@ bool SpikeShaped(const PassImages& f, int32_t k, int32_t x) {
     return spike && a * b > 0 && b * c < 0;
 }
 
+// Writes the provisional repair of (k, x) and tells whether it is a mark.
+bool WriteRepair(const PassImages& f, int32_t k, int32_t x) {
+    const PixelYC& s = SourceRow(f, k)[x];
+    // The line above has been examined, so it counts as clamped; the line
+    // below has not.
+    const int32_t above = std::max<int32_t>(SourceRow(f, k - f.line_step)[x].y, 0);
+    const int32_t m = (SourceRow(f, k + f.line_step)[x].y + above) / 2;
+    ImageRow(f.work, f.stride, k)[x] = PixelYC{static_cast<int16_t>(-m), s.cb, s.cr};
+    return m > 0;
+}
+
 // The neighbour-frame tests at (k, x) of a spike-shaped pixel. Writes the
 // provisional repair when they pass and tells whether it left a mark.
 bool ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
@@ -61,13 +72,43 @@ bool ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
     if (StillAgainst(s, p) || StillAgainst(s, n)) return false;
     s.y = std::max<int16_t>(s.y, 0);
     if (!MotionAgainst(s, p) || !MotionAgainst(s, n)) return false;
-    // The line above has been examined, so it counts as clamped; the line
-    // below has not.
-    const int32_t above = std::max<int32_t>(SourceRow(f, k - f.line_step)[x].y, 0);
-    const int32_t m = (SourceRow(f, k + f.line_step)[x].y + above) / 2;
-    ImageRow(f.work, f.stride, k)[x] = PixelYC{static_cast<int16_t>(-m), s.cb, s.cr};
-    return m > 0;
+    return WriteRepair(f, k, x);
 }
+
+#if defined(ROKINA_PIXEL_GROUPS)
+// The neighbour-frame tests of ProposeRepair for a whole group, as one bit
+// set per pixel and test.
+struct GroupNeighbourTests {
+    uint64_t still_prev, still_next, motion_prev, motion_next;
+};
+
+GroupNeighbourTests TestNeighbours(const PixelGroup& s, const PixelGroup& clamped,
+                                   const PixelGroup& p, const PixelGroup& n) {
+    // Unsigned differences: d < still_level exactly when d - (still_level - 1)
+    // saturates to 0, and d >= motion_level when d - (motion_level - 1) does not.
+    const __m128i below_still = _mm_set1_epi16(static_cast<int16_t>(still_level - 1));
+    const __m128i below_motion = _mm_set1_epi16(static_cast<int16_t>(motion_level - 1));
+    const __m128i zero = _mm_setzero_si128();
+    auto still = [&](const PixelGroup& a, const PixelGroup& b) {
+        if (still_level <= 0) return uint64_t{0};
+        __m128i lanes[3];
+        for (int i = 0; i < 3; ++i) {
+            lanes[i] = _mm_cmpeq_epi16(
+                _mm_subs_epu16(AbsoluteDifferences(a.part[i], b.part[i]), below_still), zero);
+        }
+        return ComponentBits(lanes[0], lanes[1], lanes[2]);
+    };
+    auto motion = [&](const PixelGroup& a, const PixelGroup& b) {
+        __m128i lanes[3];
+        for (int i = 0; i < 3; ++i) {
+            lanes[i] = _mm_cmpeq_epi16(
+                _mm_subs_epu16(AbsoluteDifferences(a.part[i], b.part[i]), below_motion), zero);
+        }
+        return ~ComponentBits(lanes[0], lanes[1], lanes[2]);
+    };
+    return {still(s, p), still(s, n), motion(clamped, p), motion(clamped, n)};
+}
+#endif
 
 // What examining a row found, for the work left until the row is finished.
 struct RowFindings {
@@ -77,6 +118,7 @@ struct RowFindings {
 
 RowFindings ExamineRow(const PassImages& f, int32_t k) {
     const int ls = f.line_step;
+    const int32_t width = f.width;
     const PixelYC* const source = SourceRow(f, k);
     PixelYC* const work = ImageRow(f.work, f.stride, k);
     // Near the top and bottom a profile neighbour is one of the zero entries,
@@ -86,45 +128,62 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
     int32_t x = 0;
 #if defined(ROKINA_PIXEL_GROUPS)
     // A spike_level beyond 16 bits leaves every pixel to the per-pixel code.
-    if (spike_level >= 0 && spike_level <= INT16_MAX) {
+    if (spike_level >= 0 && spike_level <= INT16_MAX && still_level >= 0 &&
+        still_level <= UINT16_MAX) {
+        const PixelYC* const prev = ImageRow(f.prev, f.stride, k);
+        const PixelYC* const next = ImageRow(f.next, f.stride, k);
+        // Rows two line steps away exist only where the row is repairable.
+        const PixelYC* const up = repairable ? SourceRow(f, k - ls) : source;
+        const PixelYC* const up2 = repairable ? SourceRow(f, k - 2 * ls) : source;
+        const PixelYC* const down = repairable ? SourceRow(f, k + ls) : source;
+        const PixelYC* const down2 = repairable ? SourceRow(f, k + 2 * ls) : source;
         const __m128i zero = _mm_setzero_si128();
         const __m128i level = _mm_set1_epi16(static_cast<int16_t>(spike_level));
-        const __m128i minus_level = _mm_set1_epi16(static_cast<int16_t>(-spike_level));
+        // In field mode no dip can pass: -32768 is below every minus_level.
+        const __m128i minus_level = f.field_mode
+                                        ? _mm_set1_epi16(INT16_MIN)
+                                        : _mm_set1_epi16(static_cast<int16_t>(-spike_level));
         __m128i negative = zero;
-        for (; x + kGroupPixels <= f.width; x += kGroupPixels) {
+        for (; x + kGroupPixels <= width; x += kGroupPixels) {
             const PixelGroup s = LoadGroup(source + x);
+            const PixelGroup clamped = ClampLuma(s);
             const __m128i here = GatherLuma(s);
             negative = _mm_or_si128(negative, here);
-            StoreGroup(work + x, ClampLuma(s));
+            StoreGroup(work + x, clamped);
             if (!repairable) continue;
 
-            const __m128i above = GatherLuma(LoadGroup(SourceRow(f, k - ls) + x));
-            const __m128i below = GatherLuma(LoadGroup(SourceRow(f, k + ls) + x));
+            const __m128i above = GatherLuma(LoadGroup(up + x));
+            const __m128i below = GatherLuma(LoadGroup(down + x));
             const __m128i c = SecondDifferences(above, here, below);
             // A peak needs a and b below 0, a dip needs them above 0.
             const __m128i peak = _mm_cmpgt_epi16(c, level);
-            const __m128i dip = f.field_mode ? zero : _mm_cmplt_epi16(c, minus_level);
+            const __m128i dip = _mm_cmplt_epi16(c, minus_level);
             if (LaneBits(_mm_or_si128(peak, dip)) == 0) continue;
 
-            const __m128i a =
-                SecondDifferences(GatherLuma(LoadGroup(SourceRow(f, k - 2 * ls) + x)), above, here);
-            const __m128i b =
-                SecondDifferences(here, below, GatherLuma(LoadGroup(SourceRow(f, k + 2 * ls) + x)));
+            const __m128i a = SecondDifferences(GatherLuma(LoadGroup(up2 + x)), above, here);
+            const __m128i b = SecondDifferences(here, below, GatherLuma(LoadGroup(down2 + x)));
             const __m128i both_below =
                 _mm_and_si128(_mm_cmplt_epi16(a, zero), _mm_cmplt_epi16(b, zero));
             const __m128i both_above =
                 _mm_and_si128(_mm_cmpgt_epi16(a, zero), _mm_cmpgt_epi16(b, zero));
             uint32_t candidates = LaneBits(
                 _mm_or_si128(_mm_and_si128(peak, both_below), _mm_and_si128(dip, both_above)));
+            if (candidates == 0) continue;
+
+            const GroupNeighbourTests t =
+                TestNeighbours(s, clamped, LoadGroup(prev + x), LoadGroup(next + x));
             for (; candidates != 0; candidates &= candidates - 1) {
-                const int32_t column = x + kLumaLanePixel[LaneOfLowestBit(candidates)];
-                if (SpikeShaped(f, k, column)) found.marked |= ProposeRepair(f, k, column);
+                const int32_t pixel = kLumaLanePixel[LaneOfLowestBit(candidates)];
+                const uint64_t bits = PixelBits(pixel);
+                const bool moving = (t.still_prev & bits) != bits && (t.still_next & bits) != bits;
+                const bool motion = (t.motion_prev & bits) != 0 && (t.motion_next & bits) != 0;
+                if (moving && motion) found.marked |= WriteRepair(f, k, x + pixel);
             }
         }
         found.negative = LaneBits(negative) != 0;
     }
 #endif
-    for (; x < f.width; ++x) {
+    for (; x < width; ++x) {
         const PixelYC s = source[x];
         found.negative |= s.y < 0;
         work[x] = PixelYC{std::max<int16_t>(s.y, 0), s.cb, s.cr};

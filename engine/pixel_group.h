@@ -71,4 +71,19 @@ inline __m128i SecondDifferences(__m128i above, __m128i here, __m128i below) {
     return _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(here, here), above), below);
 }
 
+// |a - b| in every lane, read as an unsigned 16-bit value (it can reach 65535).
+inline __m128i AbsoluteDifferences(__m128i a, __m128i b) {
+    return _mm_sub_epi16(_mm_max_epi16(a, b), _mm_min_epi16(a, b));
+}
+
+// The byte mask of three comparison results over a group's components:
+// pixel i owns the six bits 6i ... 6i + 5, two for each of y, cb and cr.
+inline uint64_t ComponentBits(__m128i part0, __m128i part1, __m128i part2) {
+    auto bits = [](__m128i mask) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(mask)));
+    };
+    return bits(part0) | bits(part1) << 16 | bits(part2) << 32;
+}
+inline constexpr uint64_t PixelBits(int32_t pixel) { return uint64_t{63} << (6 * pixel); }
+
 #endif
