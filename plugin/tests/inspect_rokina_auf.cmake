@@ -1,0 +1,62 @@
+# cmake -DOBJDUMP=... -DNM=... -DPLUGIN=rokina.auf -P inspect_rokina_auf.cmake
+# Checks the plug-in file as the Windows loader and the host will see it.
+execute_process(COMMAND ${OBJDUMP} -p ${PLUGIN} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} -p ${PLUGIN} failed")
+endif()
+
+set(problems "")
+function(require pattern what)
+  if(NOT headers MATCHES "${pattern}")
+    set(problems "${problems}\n  not ${what}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+require("file format pei-i386" "an i386 PE file")
+require("Magic[\t ]+010b[\t ]+\\(PE32\\)" "PE32")
+require("Characteristics 0x[0-9a-f]+[^\n]*\n([\t ]+[^\n]*\n)*[\t ]+DLL\n" "a DLL")
+require("DllCharacteristics[^\n]*\n([\t ]+[A-Z_]+\n)*[\t ]+DYNAMIC_BASE\n" "marked DYNAMIC_BASE")
+require("Base Relocation Directory \\[\\.reloc\\]" "carrying relocations")
+require("\nName[\t ]+[0-9a-f]+ rokina\\.auf\n" "named rokina.auf in its export directory")
+require("Ordinal Base[\t ]+1\n" "numbering its exports from ordinal 1")
+
+# Exactly one export, GetFilterTable, at ordinal 1.
+string(REGEX MATCH "Export Address Table -- Ordinal Base 1\n(\t[^\n]+\n)+" address_table "${headers}")
+string(REGEX MATCHALL "\\+base\\[ *[0-9]+\\]" ordinals "${address_table}")
+if(NOT ordinals MATCHES "^\\+base\\[ +1\\]$")
+  string(APPEND problems "\n  exports other than ordinal 1: ${ordinals}")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(\t[^\n]+\n)+" name_table "${headers}")
+string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]+" names "${name_table}")
+if(NOT names MATCHES "^\t\\[ +0\\] GetFilterTable$")
+  string(APPEND problems "\n  exported names are not GetFilterTable alone: ${names}")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+foreach(import IN LISTS imports)
+  if(NOT import MATCHES "^DLL Name: (KERNEL32|msvcrt)\\.dll$")
+    string(APPEND problems "\n  importing a DLL that not every Windows has: ${import}")
+  endif()
+endforeach()
+if(NOT imports)
+  string(APPEND problems "\n  no import table found")
+endif()
+
+# Loading must run no initialiser of ours: GCC names every dynamic
+# initialiser of a translation unit _GLOBAL__sub_I_<file>.
+execute_process(COMMAND ${NM} ${PLUGIN} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${NM} ${PLUGIN} failed")
+endif()
+string(REGEX MATCHALL "_GLOBAL__sub_I_[^\n]*" initialisers "${symbols}")
+if(initialisers)
+  string(APPEND problems "\n  running initialisers at load: ${initialisers}")
+endif()
+if(NOT symbols MATCHES "filter_table")
+  string(APPEND problems "\n  without a symbol table (stripped?), so initialisers cannot be checked")
+endif()
+
+if(problems)
+  message(FATAL_ERROR "${PLUGIN} is${problems}")
+endif()
+message(STATUS "${PLUGIN}: PE32 i386 DLL rokina.auf, GetFilterTable alone at ordinal 1, imports: ${imports}")
