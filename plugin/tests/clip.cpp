@@ -1,6 +1,6 @@
 #include "plugin/tests/clip.h"
 
-#include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -17,39 +17,31 @@ struct Lcg {
 
 Clip MakeDropoutClip(int32_t frame_count, bool combed) {
     Clip clip;
-    clip.width = 40;
-    clip.height = 30;
-    clip.max_width = 48;  // rows have room beyond the picture
-    clip.max_height = 34;
     Lcg random{combed ? 7u : 3u};
-
     for (int32_t f = 0; f < frame_count; ++f) {
-        // Outside the picture: a value the filter must neither read nor write.
-        std::vector<PixelYC> image(static_cast<size_t>(clip.max_width) * clip.max_height,
-                                   PixelYC{-999, 11, -11});
-        auto at = [&](int32_t r, int32_t c) -> PixelYC& {
-            return image[static_cast<size_t>(r) * clip.max_width + c];
-        };
-        for (int32_t r = 0; r < clip.height; ++r) {
-            for (int32_t c = 0; c < clip.width; ++c) {
+        TestImage image = FlatImage(40, 30, PixelYC{});
+        for (int32_t r = 0; r < image.height; ++r) {
+            for (int32_t c = 0; c < image.width; ++c) {
                 const int32_t band = (c / 8) % 2 == 0 ? 1200 : 2400;
                 const int32_t field = combed && r % 2 == 1 ? 700 : 0;
-                at(r, c) = PixelYC{static_cast<int16_t>(band + 3 * r + field),
+                image.at(r, c) = PixelYC{static_cast<int16_t>(band + 3 * r + field),
                                    static_cast<int16_t>(c - 20), static_cast<int16_t>(r - 15)};
             }
         }
         for (int32_t streak = 0; streak < 12; ++streak) {
-            const int32_t row = 1 + random.Below(clip.height - 2);
+            const int32_t row = 1 + random.Below(image.height - 2);
             const int32_t length = 2 + random.Below(12);
             // Most streaks open at a band edge, where the luma steps.
-            const int32_t start = random.Below(3) == 0 ? random.Below(clip.width)
+            const int32_t start = random.Below(3) == 0 ? random.Below(image.width)
                                                         : 8 * (1 + random.Below(4));
             const int32_t lift = (random.Below(4) == 0 ? -1 : 1) * (300 + random.Below(1200));
-            for (int32_t c = start; c < start + length && c < clip.width; ++c) {
-                at(row, c).y = static_cast<int16_t>(at(row, c).y + lift);
+            for (int32_t c = start; c < start + length && c < image.width; ++c) {
+                image.at(row, c).y = static_cast<int16_t>(image.at(row, c).y + lift);
             }
         }
-        for (int32_t k = 0; k < 3; ++k) at(random.Below(clip.height), random.Below(clip.width)).y = -40;
+        for (int32_t k = 0; k < 3; ++k) {
+            image.at(random.Below(image.height), random.Below(image.width)).y = -40;
+        }
         clip.frames.push_back(std::move(image));
     }
     return clip;

@@ -3,16 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/pixel_yc.h"
+#include "tests/test_image.h"
 
-// A clip as the test host holds it: every frame a max_width x max_height
-// image, of which the first width x height pixels are the picture.
+// A clip as the test host holds it: frames of one geometry, each inside a
+// larger buffer of sentinel pixels.
 struct Clip {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t max_width = 0;
-    int32_t max_height = 0;
-    std::vector<std::vector<PixelYC>> frames;
+    std::vector<TestImage> frames;
     int32_t saving = 0;  // what the host's is_saving answers
 };
 

@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "engine/engine.h"
 #include "plugin/tests/clip.h"
@@ -44,21 +42,16 @@ void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
 // and which of them edit_image points to.
 struct FrameRun {
     int result = 0;
-    std::vector<PixelYC> buffers[2];
+    TestImage buffers[2];
     int output = -1;
 };
 
 FrameRun RunFrame(FrameCallbackFn frame_callback, FilterTable* table, Clip& clip, int32_t frame) {
     FrameRun run;
     run.buffers[0] = clip.frames[static_cast<size_t>(frame)];
-    run.buffers[1].assign(run.buffers[0].size(), PixelYC{-1234, 77, -77});
-    FrameProcInfo info{};
-    info.edit_image = run.buffers[0].data();
-    info.temp_image = run.buffers[1].data();
-    info.width = clip.width;
-    info.height = clip.height;
-    info.max_width = clip.max_width;
-    info.max_height = clip.max_height;
+    run.buffers[1] = run.buffers[0];
+    run.buffers[1].pixels.assign(run.buffers[0].pixels.size(), PixelYC{-1234, 77, -77});
+    FrameProcInfo info = FrameOf(run.buffers[0], run.buffers[1]);
     info.frame = frame;
     info.frame_count = static_cast<int32_t>(clip.frames.size());
     info.edit_handle = &clip;
@@ -69,19 +62,6 @@ FrameRun RunFrame(FrameCallbackFn frame_callback, FilterTable* table, Clip& clip
         run.output = 1;
     }
     return run;
-}
-
-std::string FirstDifference(const std::vector<PixelYC>& a, const std::vector<PixelYC>& b,
-                            int32_t stride) {
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::memcmp(&a[i], &b[i], sizeof(PixelYC)) != 0) {
-            return "row " + std::to_string(i / stride) + " column " + std::to_string(i % stride) +
-                   ": plug-in y " + std::to_string(a[i].y) + " cb " + std::to_string(a[i].cb) +
-                   " cr " + std::to_string(a[i].cr) + ", engine y " + std::to_string(b[i].y) +
-                   " cb " + std::to_string(b[i].cb) + " cr " + std::to_string(b[i].cr);
-        }
-    }
-    return "";
 }
 
 // Fills the host's slots of the plug-in's record for one test and empties
@@ -138,16 +118,13 @@ TEST_P(PluginAsHost, EveryFrameEqualsTheLinkedEngine) {
         ASSERT_NE(through_plugin.output, -1) << "edit_image and temp_image not exchanged cleanly";
         EXPECT_EQ(through_plugin.output, through_engine.output);
         for (int b = 0; b < 2; ++b) {
-            const bool edit = b == through_plugin.output;
-            EXPECT_EQ(FirstDifference(through_plugin.buffers[b], through_engine.buffers[b],
-                                      clip.max_width),
-                      "")
-                << (edit ? "in edit_image" : "in temp_image");
+            EXPECT_TRUE(SameBuffer(through_engine.buffers[b], through_plugin.buffers[b]))
+                << (b == through_plugin.output ? "edit_image" : "temp_image")
+                << " from the plug-in differs from the linked engine's";
         }
-        const std::vector<PixelYC>& output = through_plugin.buffers[through_plugin.output];
+        const TestImage& output = through_plugin.buffers[through_plugin.output];
         picture_changed = picture_changed ||
-                          FirstDifference(output, clip.frames[static_cast<size_t>(frame)],
-                                          clip.max_width) != "";
+                          !SameBuffer(clip.frames[static_cast<size_t>(frame)], output);
     }
     // An unchanged clip would make the comparison prove nothing.
     EXPECT_TRUE(picture_changed) << "the clip exercises no repair";
@@ -168,11 +145,7 @@ TEST(DropoutClip, IsJudgedCombedOnlyWhenInterleaved) {
     const int32_t comb_count_limit = track[kTrackCombCount] * 10;
     for (const bool combed : {false, true}) {
         Clip clip = MakeDropoutClip(1, combed);
-        FrameProcInfo info{};
-        info.width = clip.width;
-        info.height = clip.height;
-        info.max_width = clip.max_width;
-        info.max_height = clip.max_height;
+        const FrameProcInfo info = FrameOf(clip.frames[0], clip.frames[0]);
         const int32_t comb_count = DetectComb(&info, clip.frames[0].data(), nullptr, false);
         EXPECT_EQ(comb_count > comb_count_limit, combed) << "comb count " << comb_count;
     }
