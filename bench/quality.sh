@@ -86,6 +86,11 @@ row() {
     }'
 }
 
+# frames_of CASE: how many frames CASE/clean.y4m has.
+frames_of() {
+  "$score" "$1/clean.y4m" "$1/mask.y4m" "$1/clean.y4m" | sed 's/^frames=\([0-9]*\).*/\1/'
+}
+
 # timed RESULT.y4m COMMAND...: runs the command, prints its wall time in seconds.
 timed() {
   local start end
@@ -100,7 +105,12 @@ measure() {
   case_dir="$out/$1"
   local noisy="$case_dir/noisy.y4m" result="$case_dir/result.y4m" seconds
   "$streaks" --seed "$seed" "$case_dir/clean.y4m" "$noisy" "$case_dir/mask.y4m"
-  case_frames="$("$score" "$case_dir/clean.y4m" "$case_dir/mask.y4m" "$noisy" | sed 's/^frames=\([0-9]*\).*/\1/')"
+  case_frames="$(frames_of "$case_dir")"
+  if [ "$case_frames" -lt 5 ]; then
+    # ffmpeg's atadenoise never finishes on fewer.
+    echo "quality.sh: the $1 case has only $case_frames frames of $clip; it needs at least 5" >&2
+    exit 1
+  fi
   echo
   echo "$2"
   echo
@@ -136,11 +146,13 @@ mkdir -p "$out/progressive" "$out/interlaced"
 if [ "$picture" != none ]; then
   # Noisy, repaired, and what the repair changed (|noisy - repaired| x 2), a
   # crop of one progressive frame, luma only.
-  pick="select=eq(n\\,$((frames / 2))),extractplanes=y,crop=320:240:330:150"
+  shown=$(($(frames_of "$out/progressive") / 2))
+  crop="crop=w=min(320\\,iw):h=min(240\\,ih):x=min(330\\,iw-ow):y=min(150\\,ih-oh)"
+  pick="select=eq(n\\,$shown),extractplanes=y,$crop"
   mkdir -p "$(dirname "$picture")"
   "${ff[@]}" -i "$out/progressive/noisy.y4m" -i "$out/progressive/rokina.y4m" -filter_complex \
     "[0:v]$pick,split[n1][n2];[1:v]$pick,split[r1][r2];[n2][r2]blend=all_mode=difference,lut=c0='min(2*val\\,255)'[d];[n1][r1][d]hstack=3" \
     -frames:v 1 -update 1 "$picture"
   echo
-  echo "Picture: $picture (frame $((frames / 2)): noisy | repaired by rokina | difference x2)"
+  echo "Picture: $picture (frame $shown: noisy | repaired by rokina | difference x2)"
 fi
