@@ -33,21 +33,32 @@ const char* const kFormats[] = {
     "C420p10", "C422p12 XCOLORRANGE=FULL", "C444p14", "C420p16", "Cmono16", "C444p9",
 };
 
-// An odd-sized frame so that the last chroma samples cover partial blocks.
-std::string HeaderWith(const char* colour) { return std::string("YUV4MPEG2 W7 H5 ") + colour; }
+// A 7x5 frame of random samples (odd, so that the last chroma samples cover
+// partial blocks) and the picture the filter would get from it.
+struct RandomFrame {
+    RandomFrame(const char* colour, unsigned seed)
+        : format(FormatOf(std::string("YUV4MPEG2 W7 H5 ") + colour)),
+          layout(LayoutOf(format)),
+          scales(MakeFrameScales(format)),
+          samples(RandomSamples(layout, format.bit_depth, seed)),
+          picture(35) {
+        SamplesToPicture(layout, scales, samples.data(), picture.data());
+    }
+    Y4mFormat format;
+    FrameLayout layout;
+    FrameScales scales;
+    std::vector<uint8_t> samples;
+    std::vector<PixelYC> picture;
+};
 
 TEST(PictureConversion, UntouchedPicturesGiveBackEverySampleBitForBit) {
     for (const char* colour : kFormats) {
         SCOPED_TRACE(colour);
-        const Y4mFormat format = FormatOf(HeaderWith(colour));
-        const FrameLayout layout = LayoutOf(format);
-        const FrameScales scales = MakeFrameScales(format);
-        const std::vector<uint8_t> input = RandomSamples(layout, format.bit_depth, 1);
-        std::vector<PixelYC> picture(35);
-        SamplesToPicture(layout, scales, input.data(), picture.data());
-        std::vector<uint8_t> output = input;
-        StoreChangedSamples(layout, scales, picture.data(), picture.data(), output.data());
-        EXPECT_EQ(output, input);
+        const RandomFrame frame(colour, 1);
+        std::vector<uint8_t> output = frame.samples;
+        StoreChangedSamples(frame.layout, frame.scales, frame.picture.data(), frame.picture.data(),
+                            output.data());
+        EXPECT_EQ(output, frame.samples);
     }
 }
 
@@ -72,12 +83,12 @@ TEST(PictureConversion, ChromaIsRepeatedToThePixelsThatShareIt) {
 TEST(PictureConversion, OnlyWhatTheFilterChangedIsRewritten) {
     for (const char* colour : kFormats) {
         SCOPED_TRACE(colour);
-        const Y4mFormat format = FormatOf(HeaderWith(colour));
-        const FrameLayout layout = LayoutOf(format);
-        const FrameScales scales = MakeFrameScales(format);
-        const std::vector<uint8_t> input = RandomSamples(layout, format.bit_depth, 2);
-        std::vector<PixelYC> original(35);
-        SamplesToPicture(layout, scales, input.data(), original.data());
+        const RandomFrame frame(colour, 2);
+        const Y4mFormat& format = frame.format;
+        const FrameLayout& layout = frame.layout;
+        const FrameScales& scales = frame.scales;
+        const std::vector<uint8_t>& input = frame.samples;
+        const std::vector<PixelYC>& original = frame.picture;
 
         std::vector<PixelYC> filtered = original;
         filtered[8].y = 1000;   // row 1, column 1
