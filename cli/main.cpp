@@ -56,7 +56,7 @@ int Run(const Options& options) {
         table = LoadPluginTable(options.plugin, &error);
         if (table == nullptr) return Fail(kExitInputOrOutput, error);
     }
-    static FilterHost host;  // the record points into it for as long as the filter runs
+    FilterHost host;  // the record points into it until the last frame is filtered
     if (!ConnectFilter(table, options.track, options.check, &host)) {
         return Fail(kExitInputOrOutput, "the filter record has no frame callback");
     }
