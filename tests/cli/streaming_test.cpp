@@ -92,4 +92,16 @@ TEST(Streaming, RawFramesGiveTheSamePicturesAsY4m) {
     }
 }
 
+#ifdef ROKINA_PLUGIN_SO
+TEST(Streaming, PluginFileFiltersLikeTheBuiltInFilter) {
+    ScratchDir dir;
+    WriteFile(dir.Path("in.y4m"), CombedClipWithStreaks(6));
+    ASSERT_EQ(Shell(Rokina() + " -q " + dir.Path("in.y4m") + " " + dir.Path("builtin.y4m")), 0);
+    ASSERT_EQ(Shell(Rokina() + " -q --plugin " ROKINA_PLUGIN_SO " " + dir.Path("in.y4m") + " " +
+                    dir.Path("plugin.y4m")),
+              0);
+    EXPECT_EQ(ReadFile(dir.Path("plugin.y4m")), ReadFile(dir.Path("builtin.y4m")));
+}
+#endif
+
 }  // namespace
