@@ -71,6 +71,19 @@ TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
     }
 }
 
+TEST(BadInput, FilterThatFailsStopsAfterTheFramesBeforeIt) {
+    ScratchDir dir;
+    const std::string clip = FfmpegClip("testsrc=size=64x48:rate=25", "yuv420p", 5);
+    const size_t header = clip.find('\n') + 1;
+    const size_t frame = 6 + 64 * 48 * 3 / 2;
+    WriteFile(dir.Path("in.y4m"), clip);
+    EXPECT_EQ(Shell(Rokina() + " --threads 3 --plugin " FAILING_PLUGIN " " + dir.Path("in.y4m") + " " +
+                    dir.Path("out.y4m") + " 2> " + dir.Path("err")),
+              1);
+    EXPECT_NE(ReadFile(dir.Path("err")).find("frame 2 (counting from 0): the filter failed"), std::string::npos);
+    EXPECT_TRUE(ReadFile(dir.Path("out.y4m")) == clip.substr(0, header + 2 * frame));
+}
+
 TEST(BadInput, HeaderErrorsCreateNoOutputFile) {
     ScratchDir dir;
     WriteFile(dir.Path("in.y4m"), "YUV4MPEG2 W64 H48 C411\nFRAME\n");
