@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "cli/builtin_filter.h"
 #include "cli/filter_host.h"
 #include "cli/frame_codec.h"
 #include "cli/frame_pipeline.h"
@@ -18,6 +17,7 @@
 #include "cli/platform.h"
 #include "cli/plugin_loader.h"
 #include "cli/progress_meter.h"
+#include "host/registration.h"
 #include "video/byte_source.h"
 #include "video/y4m_reader.h"
 #include "video/y4m_writer.h"
@@ -50,7 +50,7 @@ std::FILE* Open(const std::string& path, const char* mode, std::FILE* standard) 
 }
 
 int Run(const Options& options) {
-    FilterTable* table = BuiltinFilterTable();
+    FilterTable* table = GetFilterTable();  // the filter linked into this program
     if (!options.plugin.empty()) {
         std::string error;
         table = LoadPluginTable(options.plugin, &error);

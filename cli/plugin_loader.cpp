@@ -1,5 +1,7 @@
 #include "cli/plugin_loader.h"
 
+#include "host/registration.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -13,7 +15,6 @@ FilterTable* LoadPluginTable(const std::string& path, std::string* error) {
         *error = "cannot load plug-in " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
         return nullptr;
     }
-    using GetFilterTableFn = FilterTable*(__stdcall*)();
     auto entry = reinterpret_cast<GetFilterTableFn>(
         reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
 #else
@@ -25,7 +26,6 @@ FilterTable* LoadPluginTable(const std::string& path, std::string* error) {
         *error = "cannot load plug-in " + path + ": " + (reason ? reason : "unknown reason");
         return nullptr;
     }
-    using GetFilterTableFn = FilterTable* (*)();
     auto entry = reinterpret_cast<GetFilterTableFn>(dlsym(module, "GetFilterTable"));
 #endif
     if (entry == nullptr) {
