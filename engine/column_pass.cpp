@@ -5,10 +5,11 @@
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/neighbour_tests.h"
-#include "engine/pixel_group.h"
 #include "engine/reference/reference.h"
 #include "engine/repair_pass.h"
 #include "engine/row_marks.h"
+#include "engine/simd/group_scans.h"
+#include "engine/simd/sse2_group.h"
 
 // The column pass taken row by row. A pixel's examination depends only on its
 // own column, so rows may go across the frame as long as each column sees its
@@ -76,14 +77,18 @@ bool ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
 }
 
 #if defined(ROKINA_PIXEL_GROUPS)
-// The neighbour-frame tests of ProposeRepair for a whole group, as one bit
-// set per pixel and test.
+// The neighbour-frame tests of ProposeRepair for the eight pixels from
+// (k, x) on, as one set of bits per pixel and test.
 struct GroupNeighbourTests {
     uint64_t still_prev, still_next, motion_prev, motion_next;
 };
 
-GroupNeighbourTests TestNeighbours(const PixelGroup& s, const PixelGroup& clamped,
-                                   const PixelGroup& p, const PixelGroup& n) {
+GroupNeighbourTests TestNeighbours(const PassImages& f, int32_t k, int32_t x) {
+    using namespace sse2;
+    const PixelGroup s = LoadGroup(SourceRow(f, k) + x);
+    const PixelGroup clamped = ClampLuma(s);
+    const PixelGroup p = LoadGroup(ImageRow(f.prev, f.stride, k) + x);
+    const PixelGroup n = LoadGroup(ImageRow(f.next, f.stride, k) + x);
     // Unsigned differences: d < still_level exactly when d - (still_level - 1)
     // saturates to 0, and d >= motion_level when d - (motion_level - 1) does not.
     const __m128i below_still = _mm_set1_epi16(static_cast<int16_t>(still_level - 1));
@@ -110,6 +115,33 @@ GroupNeighbourTests TestNeighbours(const PixelGroup& s, const PixelGroup& clampe
 }
 #endif
 
+// ProposeRepair for the spike-shaped columns of row k, in increasing order;
+// tells whether that left a mark. Neighbouring columns share the grouped
+// neighbour tests of one window of eight.
+bool ProposeRepairs(const PassImages& f, int32_t k, const int32_t* columns, int32_t count) {
+    bool marked = false;
+#if defined(ROKINA_PIXEL_GROUPS)
+    if (still_level >= 0 && still_level <= UINT16_MAX && f.width >= sse2::kGroupPixels) {
+        int32_t window = -1;
+        GroupNeighbourTests t{};
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t x = columns[i];
+            if (window < 0 || x >= window + sse2::kGroupPixels) {
+                window = std::min(x, f.width - sse2::kGroupPixels);
+                t = TestNeighbours(f, k, window);
+            }
+            const uint64_t bits = sse2::PixelBits(x - window);
+            const bool moving = (t.still_prev & bits) != bits && (t.still_next & bits) != bits;
+            const bool motion = (t.motion_prev & bits) != 0 && (t.motion_next & bits) != 0;
+            if (moving && motion) marked |= WriteRepair(f, k, x);
+        }
+        return marked;
+    }
+#endif
+    for (int32_t i = 0; i < count; ++i) marked |= ProposeRepair(f, k, columns[i]);
+    return marked;
+}
+
 // What examining a row found, for the work left until the row is finished.
 struct RowFindings {
     bool negative = false;  // the source row holds a luma below 0
@@ -126,63 +158,22 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
     const bool repairable = k >= 2 * ls && k < f.height - 2 * ls;
     RowFindings found;
     int32_t x = 0;
-#if defined(ROKINA_PIXEL_GROUPS)
     // A spike_level beyond 16 bits leaves every pixel to the per-pixel code.
-    if (spike_level >= 0 && spike_level <= INT16_MAX && still_level >= 0 &&
-        still_level <= UINT16_MAX) {
-        const PixelYC* const prev = ImageRow(f.prev, f.stride, k);
-        const PixelYC* const next = ImageRow(f.next, f.stride, k);
+    if (kHaveGroupScans && spike_level >= 0 && spike_level <= INT16_MAX) {
         // Rows two line steps away exist only where the row is repairable.
-        const PixelYC* const up = repairable ? SourceRow(f, k - ls) : source;
-        const PixelYC* const up2 = repairable ? SourceRow(f, k - 2 * ls) : source;
-        const PixelYC* const down = repairable ? SourceRow(f, k + ls) : source;
-        const PixelYC* const down2 = repairable ? SourceRow(f, k + 2 * ls) : source;
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i level = _mm_set1_epi16(static_cast<int16_t>(spike_level));
-        // In field mode no dip can pass: -32768 is below every minus_level.
-        const __m128i minus_level = f.field_mode
-                                        ? _mm_set1_epi16(INT16_MIN)
-                                        : _mm_set1_epi16(static_cast<int16_t>(-spike_level));
-        __m128i negative = zero;
-        for (; x + kGroupPixels <= width; x += kGroupPixels) {
-            const PixelGroup s = LoadGroup(source + x);
-            const PixelGroup clamped = ClampLuma(s);
-            const __m128i here = GatherLuma(s);
-            negative = _mm_or_si128(negative, here);
-            StoreGroup(work + x, clamped);
-            if (!repairable) continue;
-
-            const __m128i above = GatherLuma(LoadGroup(up + x));
-            const __m128i below = GatherLuma(LoadGroup(down + x));
-            const __m128i c = SecondDifferences(above, here, below);
-            // A peak needs a and b below 0, a dip needs them above 0.
-            const __m128i peak = _mm_cmpgt_epi16(c, level);
-            const __m128i dip = _mm_cmplt_epi16(c, minus_level);
-            if (LaneBits(_mm_or_si128(peak, dip)) == 0) continue;
-
-            const __m128i a = SecondDifferences(GatherLuma(LoadGroup(up2 + x)), above, here);
-            const __m128i b = SecondDifferences(here, below, GatherLuma(LoadGroup(down2 + x)));
-            const __m128i both_below =
-                _mm_and_si128(_mm_cmplt_epi16(a, zero), _mm_cmplt_epi16(b, zero));
-            const __m128i both_above =
-                _mm_and_si128(_mm_cmpgt_epi16(a, zero), _mm_cmpgt_epi16(b, zero));
-            uint32_t candidates = LaneBits(
-                _mm_or_si128(_mm_and_si128(peak, both_below), _mm_and_si128(dip, both_above)));
-            if (candidates == 0) continue;
-
-            const GroupNeighbourTests t =
-                TestNeighbours(s, clamped, LoadGroup(prev + x), LoadGroup(next + x));
-            for (; candidates != 0; candidates &= candidates - 1) {
-                const int32_t pixel = kLumaLanePixel[LaneOfLowestBit(candidates)];
-                const uint64_t bits = PixelBits(pixel);
-                const bool moving = (t.still_prev & bits) != bits && (t.still_next & bits) != bits;
-                const bool motion = (t.motion_prev & bits) != 0 && (t.motion_next & bits) != 0;
-                if (moving && motion) found.marked |= WriteRepair(f, k, x + pixel);
-            }
-        }
-        found.negative = LaneBits(negative) != 0;
+        auto row = [&](int32_t offset) { return repairable ? SourceRow(f, k + offset) : source; };
+        const ExamineRows rows{row(-2 * ls), row(-ls), source,       row(ls),
+                               row(2 * ls),  work,     width,        repairable,
+                               f.field_mode};
+        int32_t candidates[kMaxGroupCandidates];
+        ExamineScan scan;
+        do {
+            scan = ScanExamineGroups(rows, x, candidates);
+            found.negative |= scan.negative;
+            found.marked |= ProposeRepairs(f, k, candidates, scan.candidates);
+            x = scan.end;
+        } while (!scan.finished);
     }
-#endif
     for (; x < width; ++x) {
         const PixelYC s = source[x];
         found.negative |= s.y < 0;
@@ -195,6 +186,7 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
 void ClampRow(PixelYC* row, int32_t width) {
     int32_t x = 0;
 #if defined(ROKINA_PIXEL_GROUPS)
+    using namespace sse2;
     for (; x + kGroupPixels <= width; x += kGroupPixels) {
         const PixelGroup group = LoadGroup(row + x);
         if (LaneBits(GatherLuma(group)) != 0) StoreGroup(row + x, ClampLuma(group));

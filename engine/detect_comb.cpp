@@ -4,9 +4,9 @@
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/neighbour_tests.h"
-#include "engine/pixel_group.h"
 #include "engine/reference/reference.h"
 #include "engine/scratch.h"
+#include "engine/simd/group_scans.h"
 
 // The comb measure taken row by row. The two alternating-sign filters in a
 // row amount to this: (j, x) is a hit exactly when the five profile values
@@ -53,55 +53,13 @@ int16_t HitStrength(const CombImage& f, int32_t j, int32_t x) {
 int32_t CombRow(const CombImage& f, int32_t j, PixelYC* map) {
     int32_t hits = 0;
     int32_t x = 0;
-#if defined(ROKINA_PIXEL_GROUPS)
-    const __m128i level = _mm_set1_epi16(static_cast<int16_t>(comb_level));
-    const __m128i minus_level = _mm_set1_epi16(static_cast<int16_t>(-comb_level));
-    const __m128i lowest = _mm_set1_epi16(INT16_MIN);
-    auto luma = [&](int32_t row, int32_t column) {
-        return GatherLuma(LoadGroup(ImageRow(f.image, f.stride, row) + column));
-    };
-    // Both neighbours of a profile pair stand out beyond comb_level with
-    // opposite signs.
-    auto alternate = [&](__m128i p, __m128i q) {
-        const __m128i up_down =
-            _mm_and_si128(_mm_cmpgt_epi16(p, level), _mm_cmplt_epi16(q, minus_level));
-        const __m128i down_up =
-            _mm_and_si128(_mm_cmplt_epi16(p, minus_level), _mm_cmpgt_epi16(q, level));
-        return _mm_or_si128(up_down, down_up);
-    };
-    for (; x + kGroupPixels <= f.width; x += kGroupPixels) {
-        const __m128i y0 = luma(j - 1, x);
-        const __m128i y1 = luma(j, x);
-        const __m128i y2 = luma(j + 1, x);
-        const __m128i centre = SecondDifferences(y0, y1, y2);
-        const __m128i strong =
-            _mm_or_si128(_mm_cmpgt_epi16(centre, level), _mm_cmplt_epi16(centre, minus_level));
-        uint32_t bits = LaneBits(strong);
-        if (bits != 0) {
-            const __m128i ym1 = luma(j - 2, x);
-            const __m128i y3 = luma(j + 2, x);
-            const __m128i above = SecondDifferences(ym1, y0, y1);
-            const __m128i below = SecondDifferences(y1, y2, y3);
-            __m128i hit = _mm_and_si128(alternate(above, centre), alternate(centre, below));
-            bits = LaneBits(hit);
-            if (bits != 0) {
-                const __m128i top = SecondDifferences(luma(j - 3, x), ym1, y0);
-                const __m128i bottom = SecondDifferences(y2, y3, luma(j + 3, x));
-                hit = _mm_and_si128(hit,
-                                    _mm_and_si128(alternate(top, above), alternate(below, bottom)));
-                hit = _mm_andnot_si128(_mm_cmpeq_epi16(centre, lowest), hit);
-                bits = LaneBits(hit);
-                hits += __builtin_popcount(bits);
-            }
-        }
-        if (map == nullptr) continue;
-        for (int32_t lane = 0; lane < kGroupPixels; ++lane) map[x + kLumaLanePixel[lane]].y = 0;
-        for (; bits != 0; bits &= bits - 1) {
-            const int32_t column = x + kLumaLanePixel[LaneOfLowestBit(bits)];
-            map[column].y = HitStrength(f, j, column);
-        }
+    if (kHaveGroupScans) {
+        CombRows rows{{}, map, f.width};
+        for (int32_t i = 0; i < 7; ++i) rows.row[i] = ImageRow(f.image, f.stride, j - 3 + i);
+        const CombScan scan = ScanCombGroups(rows);
+        hits = scan.hits;
+        x = scan.end;
     }
-#endif
     for (; x < f.width; ++x) {
         const int16_t strength = HitStrength(f, j, x);
         if (strength != 0) ++hits;

@@ -2,14 +2,15 @@
 
 #include "engine/engine.h"
 #include "engine/image.h"
-#include "engine/pixel_group.h"
 #include "engine/row_marks.h"
+#include "engine/simd/sse2_group.h"
 
 namespace {
 
 // The first column from `x` on whose stored luma is negative, or width.
 int32_t NextMark(const PixelYC* row, int32_t x, int32_t width) {
 #if defined(ROKINA_PIXEL_GROUPS)
+    using namespace sse2;
     // Sign bits of the lumas in the byte mask of a group: byte 6i + 1 for pixel i.
     constexpr uint64_t kLumaSignBytes = 0x0820'8208'2082ull;
     for (; x + kGroupPixels <= width; x += kGroupPixels) {

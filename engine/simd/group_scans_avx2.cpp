@@ -1,0 +1,17 @@
+// The AVX2 forms of the grouped loops. Everything in this file is compiled
+// for AVX2 and reached only through the run-time check in
+// group_scans_sse2.cpp.
+
+#include "engine/simd/group_scans.h"
+#include "host/thresholds.h"
+
+#if defined(ROKINA_AVX2_GROUPS)
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+#include "engine/simd/avx2_group.h"
+
+namespace avx2 {
+#include "engine/simd/group_scans.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+#endif

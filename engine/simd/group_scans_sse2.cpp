@@ -1,0 +1,43 @@
+#include "engine/simd/group_scans.h"
+#include "engine/simd/sse2_group.h"
+#include "host/thresholds.h"
+
+#if defined(ROKINA_PIXEL_GROUPS)
+namespace sse2 {
+#include "engine/simd/group_scans.inc"
+}  // namespace sse2
+
+#if defined(ROKINA_AVX2_GROUPS)
+namespace avx2 {
+ExamineScan ScanExamineGroups(const ExamineRows& rows, int32_t x, int32_t* candidates);
+CombScan ScanCombGroups(const CombRows& rows);
+}  // namespace avx2
+#endif
+
+namespace {
+
+bool HaveAvx2() {
+#if defined(ROKINA_AVX2_GROUPS)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+ExamineScan ScanExamineGroups(const ExamineRows& rows, int32_t x, int32_t* candidates) {
+#if defined(ROKINA_AVX2_GROUPS)
+    if (HaveAvx2()) return avx2::ScanExamineGroups(rows, x, candidates);
+#endif
+    return sse2::ScanExamineGroups(rows, x, candidates);
+}
+
+CombScan ScanCombGroups(const CombRows& rows) {
+#if defined(ROKINA_AVX2_GROUPS)
+    if (HaveAvx2()) return avx2::ScanCombGroups(rows);
+#endif
+    return sse2::ScanCombGroups(rows);
+}
+
+#endif
