@@ -122,6 +122,12 @@ bool ProposeRepairs(const PassImages& f, int32_t k, const int32_t* columns, int3
     bool marked = false;
 #if defined(ROKINA_PIXEL_GROUPS)
     if (still_level >= 0 && still_level <= UINT16_MAX && f.width >= sse2::kGroupPixels) {
+        // Fetch ahead what the windows will read of the neighbour frames, so
+        // that their cache misses overlap.
+        for (int32_t i = 0; i < count; ++i) {
+            __builtin_prefetch(ImageRow(f.prev, f.stride, k) + columns[i]);
+            __builtin_prefetch(ImageRow(f.next, f.stride, k) + columns[i]);
+        }
         int32_t window = -1;
         GroupNeighbourTests t{};
         for (int32_t i = 0; i < count; ++i) {

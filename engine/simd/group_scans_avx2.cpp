@@ -1,6 +1,6 @@
 // The AVX2 forms of the grouped loops. Everything in this file is compiled
 // for AVX2 and reached only through the run-time check in
-// group_scans_sse2.cpp.
+// group_scans.cpp.
 
 #include "engine/simd/group_scans.h"
 #include "host/thresholds.h"

@@ -1,3 +1,7 @@
+// The SSE2 forms of the grouped loops, and the choice between them and the
+// AVX2 forms of group_scans_avx2.cpp, made at every call from what the
+// processor offers.
+
 #include "engine/simd/group_scans.h"
 #include "engine/simd/sse2_group.h"
 #include "host/thresholds.h"
@@ -14,28 +18,16 @@ CombScan ScanCombGroups(const CombRows& rows);
 }  // namespace avx2
 #endif
 
-namespace {
-
-bool HaveAvx2() {
-#if defined(ROKINA_AVX2_GROUPS)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-}  // namespace
-
 ExamineScan ScanExamineGroups(const ExamineRows& rows, int32_t x, int32_t* candidates) {
 #if defined(ROKINA_AVX2_GROUPS)
-    if (HaveAvx2()) return avx2::ScanExamineGroups(rows, x, candidates);
+    if (__builtin_cpu_supports("avx2")) return avx2::ScanExamineGroups(rows, x, candidates);
 #endif
     return sse2::ScanExamineGroups(rows, x, candidates);
 }
 
 CombScan ScanCombGroups(const CombRows& rows) {
 #if defined(ROKINA_AVX2_GROUPS)
-    if (HaveAvx2()) return avx2::ScanCombGroups(rows);
+    if (__builtin_cpu_supports("avx2")) return avx2::ScanCombGroups(rows);
 #endif
     return sse2::ScanCombGroups(rows);
 }
