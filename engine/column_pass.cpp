@@ -115,11 +115,23 @@ GroupNeighbourTests TestNeighbours(const PassImages& f, int32_t k, int32_t x) {
 }
 #endif
 
-// ProposeRepair for the spike-shaped columns of row k, in increasing order;
-// tells whether that left a mark. Neighbouring columns share the grouped
-// neighbour tests of one window of eight.
-bool ProposeRepairs(const PassImages& f, int32_t k, const int32_t* columns, int32_t count) {
-    bool marked = false;
+// What examining a row found, for the work left until the row is finished.
+struct RowFindings {
+    bool negative = false;  // the source row holds a luma below 0
+    // The provisional marks of the work row lie in columns marks_from ... marks_to - 1.
+    int32_t marks_from = INT32_MAX;
+    int32_t marks_to = 0;
+
+    void Mark(int32_t x) {
+        marks_from = std::min(marks_from, x);
+        marks_to = std::max(marks_to, x + 1);
+    }
+};
+
+// ProposeRepair for the spike-shaped columns of row k, in increasing order.
+// Neighbouring columns share the grouped neighbour tests of one window of eight.
+void ProposeRepairs(const PassImages& f, int32_t k, const int32_t* columns, int32_t count,
+                    RowFindings& found) {
 #if defined(ROKINA_PIXEL_GROUPS)
     if (still_level >= 0 && still_level <= UINT16_MAX && f.width >= sse2::kGroupPixels) {
         // Fetch ahead what the windows will read of the neighbour frames, so
@@ -139,20 +151,15 @@ bool ProposeRepairs(const PassImages& f, int32_t k, const int32_t* columns, int3
             const uint64_t bits = sse2::PixelBits(x - window);
             const bool moving = (t.still_prev & bits) != bits && (t.still_next & bits) != bits;
             const bool motion = (t.motion_prev & bits) != 0 && (t.motion_next & bits) != 0;
-            if (moving && motion) marked |= WriteRepair(f, k, x);
+            if (moving && motion && WriteRepair(f, k, x)) found.Mark(x);
         }
-        return marked;
+        return;
     }
 #endif
-    for (int32_t i = 0; i < count; ++i) marked |= ProposeRepair(f, k, columns[i]);
-    return marked;
+    for (int32_t i = 0; i < count; ++i) {
+        if (ProposeRepair(f, k, columns[i])) found.Mark(columns[i]);
+    }
 }
-
-// What examining a row found, for the work left until the row is finished.
-struct RowFindings {
-    bool negative = false;  // the source row holds a luma below 0
-    bool marked = false;    // the work row holds a provisional mark
-};
 
 RowFindings ExamineRow(const PassImages& f, int32_t k) {
     const int ls = f.line_step;
@@ -168,15 +175,14 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
     if (kHaveGroupScans && spike_level >= 0 && spike_level <= INT16_MAX) {
         // Rows two line steps away exist only where the row is repairable.
         auto row = [&](int32_t offset) { return repairable ? SourceRow(f, k + offset) : source; };
-        const ExamineRows rows{row(-2 * ls), row(-ls), source,       row(ls),
-                               row(2 * ls),  work,     width,        repairable,
-                               f.field_mode};
+        const ExamineRows rows{row(-2 * ls), row(-ls), source,     row(ls),     row(2 * ls),
+                               work,         width,    repairable, f.field_mode};
         int32_t candidates[kMaxGroupCandidates];
         ExamineScan scan;
         do {
             scan = ScanExamineGroups(rows, x, candidates);
             found.negative |= scan.negative;
-            found.marked |= ProposeRepairs(f, k, candidates, scan.candidates);
+            ProposeRepairs(f, k, candidates, scan.candidates, found);
             x = scan.end;
         } while (!scan.finished);
     }
@@ -184,7 +190,7 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
         const PixelYC s = source[x];
         found.negative |= s.y < 0;
         work[x] = PixelYC{std::max<int16_t>(s.y, 0), s.cb, s.cr};
-        if (repairable && SpikeShaped(f, k, x)) found.marked |= ProposeRepair(f, k, x);
+        if (repairable && SpikeShaped(f, k, x) && ProposeRepair(f, k, x)) found.Mark(x);
     }
     return found;
 }
@@ -227,8 +233,9 @@ void RunPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_
         PixelYC* const source = ImageRow(f.source, f.stride, row);
         const RowFindings& found = findings[row % kWindow];
         if (found.negative) ClampRow(source, f.width);
-        if (table != nullptr && found.marked) {
-            ResolveRowMarks(table, ImageRow(f.work, f.stride, row), source, f.width);
+        if (table != nullptr && found.marks_from < found.marks_to) {
+            ResolveRowMarks(table, ImageRow(f.work, f.stride, row), source, f.width,
+                            found.marks_from, found.marks_to);
         }
     };
     for (int32_t k = ls; k < f.height - ls; ++k) {

@@ -7,5 +7,7 @@
 
 // The row pass on one row: accepts the runs of provisional marks in
 // work[0, width) that open with a luma step above spike_level and hold at
-// least "幅" marks, and restores every other mark from source.
-void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* source, int32_t width);
+// least "幅" marks, and restores every other mark from source. The marks lie
+// in columns marks_from ... marks_to - 1; outside them the row holds none.
+void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* source, int32_t width,
+                     int32_t marks_from, int32_t marks_to);

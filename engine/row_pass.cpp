@@ -34,8 +34,8 @@ int32_t NextMark(const PixelYC* row, int32_t x, int32_t width) {
 
 // Only marks start or end anything, so the sweep jumps from one mark to the
 // next; the run state of the row pass is then the stretch of marks at hand.
-void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* source,
-                     int32_t width) {
+void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* source, int32_t width,
+                     int32_t marks_from, int32_t marks_to) {
     auto reject = [&](int32_t from, int32_t to) {
         for (int32_t i = from; i < to; ++i) work[i].y = source[i].y;
     };
@@ -43,12 +43,12 @@ void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* sou
         for (int32_t i = from; i < to; ++i) work[i].y = static_cast<int16_t>(-work[i].y);
     };
 
-    int32_t x = NextMark(work, 0, width);
-    while (x < width) {
+    int32_t x = NextMark(work, marks_from, marks_to);
+    while (x < marks_to) {
         const int32_t proposed = -work[x].y;
         if (x == 0 || std::abs(proposed - work[x - 1].y) <= spike_level) {
             reject(x, x + 1);
-            x = NextMark(work, x + 1, width);
+            x = NextMark(work, x + 1, marks_to);
             continue;
         }
         const int32_t start = x;
@@ -63,13 +63,14 @@ void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* sou
         // A run that reaches the row end gives nothing to its left neighbour.
         if (end == width) break;
         if (long_enough) work[start - 1].y = work[start].y;
-        x = NextMark(work, end + 1, width);
+        x = NextMark(work, end + 1, marks_to);
     }
 }
 
 void RowPass(const FilterTable* table, FrameProcInfo* info, int line_step) {
     for (int32_t k = line_step; k < info->height - line_step; ++k) {
         ResolveRowMarks(table, ImageRow(info->temp_image, info->max_width, k),
-                        ImageRow(info->edit_image, info->max_width, k), info->width);
+                        ImageRow(info->edit_image, info->max_width, k), info->width, 0,
+                        info->width);
     }
 }

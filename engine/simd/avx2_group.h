@@ -59,7 +59,7 @@ inline Vec GatherLuma(const PixelGroup& group) {
     return Or(And(group.part[0], LumaLanes(0)),
               Or(And(group.part[1], LumaLanes(1)), And(group.part[2], LumaLanes(2))));
 }
-inline constexpr int32_t kLumaLanePixel[kGroupPixels] = {0, 11, 6,  1, 12, 7,  2, 13,
+inline constexpr int32_t kLumaLanePixel[kGroupPixels] = {0, 11, 6,  1, 12, 7,  2,  13,
                                                          8, 3,  14, 9, 4,  15, 10, 5};
 
 // One bit per lane of a comparison result over gathered lumas: bit 2 * lane + 1.

@@ -3,6 +3,7 @@
 // processor offers.
 
 #include "engine/simd/group_scans.h"
+
 #include "engine/simd/sse2_group.h"
 #include "host/thresholds.h"
 

@@ -47,7 +47,9 @@ inline Vec Equal(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
 inline Vec Max(Vec a, Vec b) { return _mm_max_epi16(a, b); }
 inline Vec Add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
 inline Vec Subtract(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
-inline void StoreLanes(int16_t* lanes, Vec v) { _mm_storeu_si128(reinterpret_cast<Vec*>(lanes), v); }
+inline void StoreLanes(int16_t* lanes, Vec v) {
+    _mm_storeu_si128(reinterpret_cast<Vec*>(lanes), v);
+}
 
 // All ones in the lanes of part `i` that hold a luma (component 8i + lane is
 // a multiple of 3).
