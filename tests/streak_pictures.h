@@ -1,0 +1,12 @@
+#pragma once
+
+#include "tests/guarded_frame.h"
+
+// Pictures that drive the filter down its repair paths at any size: dropout
+// streaks (bright one-line runs) on a background, a few negative lumas to be
+// clamped and a few extreme ones that make the 16-bit profiles wrap. The
+// neighbour frames hold the background alone, so the streaks count as
+// motion. With `combed` the background alternates strongly from line to
+// line, so that a frame of 7 rows or more is judged combed (with "ｲﾝﾀｰCnt" 0).
+// The temp buffer holds stale content, as a host's may.
+PixelSource StreakPicture(bool combed);
