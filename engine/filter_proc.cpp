@@ -53,7 +53,7 @@ extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info) {
                                  CheckIsOn(table->check[kCheckShowCombMap]);
         const int32_t comb_count = DetectComb(info, info->edit_image, comb_map, display_map);
         if (comb_count < 0) return finish(0);
-        field_mode = comb_count > table->track[kTrackCombCount] * 10;
+        field_mode = comb_count > ScaledTrack(table->track[kTrackCombCount], 10);
         if (display_map) {
             WriteCombMapPicture(info, comb_map, info->temp_image, field_mode);
             std::swap(info->edit_image, info->temp_image);

@@ -83,5 +83,12 @@ inline constexpr auto kCheckLabels =
 inline constexpr auto kCheckInitial =
     settings_detail::Column(kCheckSettings, &CheckSetting::initial);
 
+// A track value times its scale, wrapping in 32 bits as the host's own
+// integers do. The filter does not clamp settings, so a value far out of
+// range must give some threshold rather than undefined behaviour.
+constexpr int32_t ScaledTrack(int32_t value, int32_t scale) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) * static_cast<uint32_t>(scale));
+}
+
 // A check box counts as on only when its value is exactly 1.
 constexpr bool CheckIsOn(int32_t value) { return value == 1; }
