@@ -5,9 +5,6 @@
 
 namespace {
 
-// Written around the frame area of every image; no filter step produces it.
-constexpr PixelYC kSentinel{0x7E57, -0x1235, 0x2BAD};
-
 constexpr size_t kMostReportedPixels = 4;
 
 constexpr const char* kImageNames[4] = {"edit buffer", "temp buffer", "prev_image", "next_image"};
@@ -64,12 +61,18 @@ GuardedFrame::GuardedFrame(const FramePictures& pictures, const FrameCallSetting
         std::copy_n(pictures.images[role].data(), pixel_count_, images_[role].get());
     }
 
-    services_.is_saving = &IsSaving;
-    services_.set_cache_size = &SetCacheSize;
-    services_.get_cached_frame = &GetCachedFrame;
-    table_.track = settings_.track;
-    table_.check = settings_.check;
-    table_.host_services = &services_;
+    std::copy_n(settings.track, kTrackCount, host_.track);
+    std::copy_n(settings.check, kCheckCount, host_.check);
+    host_.saving = settings.is_saving;
+    // The filter asks for frame - 1 and frame + 1 as 32-bit numbers, which
+    // wrap at the ends of the range.
+    const auto here = static_cast<uint32_t>(settings.frame);
+    if (!settings.prev_missing) {
+        host_.frames[static_cast<int32_t>(here - 1u)] = ImageOf(ImageRole::kPrev).get();
+    }
+    if (!settings.next_missing) {
+        host_.frames[static_cast<int32_t>(here + 1u)] = ImageOf(ImageRole::kNext).get();
+    }
 
     const FrameGeometry& geometry = pictures.geometry;
     info_.edit_image = images_[static_cast<int>(ImageRole::kEdit)].get();
@@ -80,32 +83,13 @@ GuardedFrame::GuardedFrame(const FramePictures& pictures, const FrameCallSetting
     info_.max_height = geometry.max_height;
     info_.frame = settings.frame;
     info_.frame_count = settings.frame_count;
-    info_.edit_handle = this;
+    info_.edit_handle = host_.edit_handle();
 }
 
 int GuardedFrame::Run() {
-    FilterUpdate(&table_);
-    result_ = FilterProc(&table_, &info_);
+    host_.Update();
+    result_ = host_.Process(&info_);
     return result_;
-}
-
-int GuardedFrame::IsSaving(void* edit_handle) {
-    return static_cast<GuardedFrame*>(edit_handle)->settings_.is_saving;
-}
-
-int GuardedFrame::SetCacheSize(FilterTable*, int32_t, int32_t, int32_t, int32_t) { return 1; }
-
-PixelYC* GuardedFrame::GetCachedFrame(FilterTable*, void* edit_handle, int32_t frame) {
-    auto* self = static_cast<GuardedFrame*>(edit_handle);
-    // The filter asks for frame - 1 and frame + 1 as 32-bit numbers; compare
-    // the way they wrap.
-    const auto here = static_cast<uint32_t>(self->settings_.frame);
-    const auto asked = static_cast<uint32_t>(frame);
-    PixelYC* const prev = self->images_[static_cast<int>(ImageRole::kPrev)].get();
-    PixelYC* const next = self->images_[static_cast<int>(ImageRole::kNext)].get();
-    if (asked == here - 1u) return self->settings_.prev_missing ? nullptr : prev;
-    if (asked == here + 1u) return self->settings_.next_missing ? nullptr : next;
-    return nullptr;
 }
 
 void GuardedFrame::ExpectUnchanged(ImageRole role, bool frame_area_too,

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/fake_host.h"
 
 // One frame call set up the way a careless but legal host could hand it over,
 // for checking that the filter touches nothing it must not. Every image (the
 // two frame buffers and both neighbours) is its own heap block of exactly
 // max_width x max_height pixels, so that AddressSanitizer reports any access
 // past it, and everything outside the width x height area carries a sentinel.
-// The host's services are answered from this record through edit_handle.
+// A FakeHost serves the neighbours and the settings.
 
 struct FrameGeometry {
     int32_t width;
@@ -68,11 +69,6 @@ public:
 private:
     using Image = std::unique_ptr<PixelYC[]>;
 
-    static int IsSaving(void* edit_handle);
-    static int SetCacheSize(FilterTable* table, int32_t max_width, int32_t max_height,
-                            int32_t frames, int32_t flags);
-    static PixelYC* GetCachedFrame(FilterTable* table, void* edit_handle, int32_t frame);
-
     const Image& ImageOf(ImageRole role) const { return images_[static_cast<int>(role)]; }
     const std::vector<PixelYC>& Before(ImageRole role) const {
         return pictures_.images[static_cast<int>(role)];
@@ -83,8 +79,7 @@ private:
     FrameCallSettings settings_;
     size_t pixel_count_;
     Image images_[4];  // by ImageRole: exact-size blocks the filter works on
-    HostServices services_{};
-    FilterTable table_{};
+    FakeHost host_;
     FrameProcInfo info_{};
     int result_ = -1;
 };
