@@ -65,6 +65,44 @@ void StoreChromaPlane(const FrameLayout& layout, const SampleScale& scale, const
     }
 }
 
+// One row of pixels at a time: the row's chroma samples are converted once,
+// then every pixel is written whole, with the chroma it shares.
+template <size_t kBytes>
+void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
+                     PixelYC* picture) {
+    const int16_t* const luma = scales.luma.to_yc.data();
+    const int16_t* const chroma = scales.chroma.to_yc.data();
+    const uint8_t* const cb_plane = samples + layout.luma_bytes;
+    const uint8_t* const cr_plane = cb_plane + layout.chroma_bytes;
+    const auto width = static_cast<size_t>(layout.width);
+    const auto chroma_width = static_cast<size_t>(layout.chroma_width);
+    const int shift_x = layout.chroma_shift_x;
+    if (chroma_width == 0) {
+        const size_t pixels = width * static_cast<size_t>(layout.height);
+        for (size_t i = 0; i < pixels; ++i) picture[i] = PixelYC{luma[LoadSample(samples, i, kBytes)], 0, 0};
+        return;
+    }
+    std::vector<int16_t> cb_row(chroma_width);
+    std::vector<int16_t> cr_row(chroma_width);
+    for (int32_t r = 0; r < layout.height; ++r) {
+        if ((r & ((1 << layout.chroma_shift_y) - 1)) == 0) {
+            const size_t chroma_first = static_cast<size_t>(r >> layout.chroma_shift_y) * chroma_width;
+            for (size_t cx = 0; cx < chroma_width; ++cx) {
+                cb_row[cx] = chroma[LoadSample(cb_plane, chroma_first + cx, kBytes)];
+                cr_row[cx] = chroma[LoadSample(cr_plane, chroma_first + cx, kBytes)];
+            }
+        }
+        const size_t first = PixelIndex(layout, r, 0);
+        PixelYC* const row = picture + first;
+        const int16_t* const cb = cb_row.data();
+        const int16_t* const cr = cr_row.data();
+        for (size_t c = 0; c < width; ++c) {
+            const size_t cx = c >> shift_x;
+            row[c] = PixelYC{luma[LoadSample(samples, first + c, kBytes)], cb[cx], cr[cx]};
+        }
+    }
+}
+
 }  // namespace
 
 FrameScales MakeFrameScales(const Y4mFormat& format) {
@@ -74,25 +112,10 @@ FrameScales MakeFrameScales(const Y4mFormat& format) {
 
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
                       PixelYC* picture) {
-    const size_t bytes = layout.bytes_per_sample;
-    const uint8_t* const cb_plane = samples + layout.luma_bytes;
-    const uint8_t* const cr_plane = cb_plane + layout.chroma_bytes;
-    for (int32_t r = 0; r < layout.height; ++r) {
-        PixelYC* const row = picture + PixelIndex(layout, r, 0);
-        for (int32_t c = 0; c < layout.width; ++c) {
-            row[c].y = scales.luma.ToYC(LoadSample(samples, PixelIndex(layout, r, c), bytes));
-        }
-        if (layout.chroma_width == 0) {
-            for (int32_t c = 0; c < layout.width; ++c) row[c].cb = row[c].cr = 0;
-            continue;
-        }
-        const size_t chroma_row =
-            static_cast<size_t>(r >> layout.chroma_shift_y) * static_cast<size_t>(layout.chroma_width);
-        for (int32_t c = 0; c < layout.width; ++c) {
-            const size_t i = chroma_row + static_cast<size_t>(c >> layout.chroma_shift_x);
-            row[c].cb = scales.chroma.ToYC(LoadSample(cb_plane, i, bytes));
-            row[c].cr = scales.chroma.ToYC(LoadSample(cr_plane, i, bytes));
-        }
+    if (layout.bytes_per_sample == 1) {
+        PlanesToPicture<1>(layout, scales, samples, picture);
+    } else {
+        PlanesToPicture<2>(layout, scales, samples, picture);
     }
 }
 
