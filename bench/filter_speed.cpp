@@ -13,97 +13,41 @@
 #include <string>
 #include <vector>
 
-#include "bench/synthetic_clip.h"
+#include "bench/frame_call.h"
 #include "engine/engine.h"
 #include "engine/reference/reference.h"
 
 namespace {
 
-// The host side of one frame call: the clip stands behind the edit handle.
-int IsSaving(void*) { return 0; }
-int SetCacheSize(FilterTable*, int32_t, int32_t, int32_t, int32_t) { return 1; }
-PixelYC* GetCachedFrame(FilterTable*, void* edit_handle, int32_t frame) {
-    auto* clip = static_cast<SyntheticClip*>(edit_handle);
-    return clip->frames[std::clamp(frame, 0, 2)].data();
+// The filter as the plug-in's registration record offers it, linked in.
+FilterTable LinkedFilter() {
+    FilterTable table{};
+    table.frame_callback = FilterProc;
+    table.update_callback = FilterUpdate;
+    return table;
 }
 
-struct Geometry {
-    int32_t width;
-    int32_t height;
-    const char* name;
-};
-constexpr Geometry kGeometries[] = {{1920, 1080, "1920x1080"}, {720, 480, "720x480"}};
+bool JudgedCombed(const FrameCall& call) {
+    std::vector<PixelYC> map(call.Picture().size());
+    const int32_t limit = kTrackSettings[kTrackCombCount].initial * 10;
+    return DetectComb(&call.Info(), call.Picture().data(), map.data(), false) > limit;
+}
 
-struct Mode {
-    bool combed;  // the frame is judged combed and repaired in field mode
-    int32_t passes;
-    const char* name;
-    double target;  // at most this many memcpy times
-};
-
-// The middle frame of a clip, set up the way the host hands it over.
-class FrameCall {
-public:
-    FrameCall(const Geometry& g, const Mode& mode)
-        : clip_(MakeSyntheticClip(g.width, g.height, ClipLook{300, mode.combed})),
-          edit_(clip_.frames[1]),
-          temp_(edit_.size()) {
-        services_.is_saving = IsSaving;
-        services_.set_cache_size = SetCacheSize;
-        services_.get_cached_frame = GetCachedFrame;
-        track_[kTrackPasses] = mode.passes;
-        table_.track = track_;
-        table_.check = check_;
-        table_.host_services = &services_;
-        FilterUpdate(&table_);
-        info_.width = info_.max_width = g.width;
-        info_.height = info_.max_height = g.height;
-        info_.frame = 1;
-        info_.frame_count = 3;
-        info_.edit_handle = &clip_;
-    }
-
-    // Brings the picture back after a call that repaired it in place.
-    void Restore() { edit_ = clip_.frames[1]; }
-
-    int Run() {
-        info_.edit_image = edit_.data();
-        info_.temp_image = temp_.data();
-        return FilterProc(&table_, &info_);
-    }
-
-    // The three passes of the column-by-column forms, for comparison.
-    void RunReference(bool field_mode) {
-        info_.edit_image = edit_.data();
-        info_.temp_image = temp_.data();
-        std::vector<PixelYC> map(edit_.size());
-        std::vector<int16_t> profile(static_cast<size_t>(info_.height));
-        DetectCombReference(&info_, info_.edit_image, map.data(), false);
-        const int line_step = field_mode ? 2 : 1;
-        ColumnPassReference(&info_, clip_.frames[0].data(), clip_.frames[2].data(), profile.data(),
-                            line_step, field_mode);
-        RowPassReference(&table_, &info_, line_step);
-    }
-
-    bool JudgedCombed() const {
-        std::vector<PixelYC> map(edit_.size());
-        return DetectComb(&info_, edit_.data(), map.data(), false) > track_[kTrackCombCount] * 10;
-    }
-
-    size_t FrameBytes() const {
-        return static_cast<size_t>(info_.max_width) * info_.height * sizeof(PixelYC);
-    }
-
-private:
-    SyntheticClip clip_;
-    std::vector<PixelYC> edit_;
-    std::vector<PixelYC> temp_;
-    int32_t track_[kTrackCount] = {30, 6, 40, 50, 1};
-    int32_t check_[kCheckCount] = {1, 0};
-    HostServices services_{};
-    FilterTable table_{};
-    FrameProcInfo info_{};
-};
+// The three passes of the column-by-column forms on the frame of `call`.
+void RunReference(const FrameCall& call, const FilterTable& table, bool field_mode) {
+    FrameProcInfo info = call.Info();
+    std::vector<PixelYC> edit = call.Picture();
+    std::vector<PixelYC> temp(edit.size());
+    std::vector<PixelYC> map(edit.size());
+    std::vector<int16_t> profile(static_cast<size_t>(info.height));
+    info.edit_image = edit.data();
+    info.temp_image = temp.data();
+    DetectCombReference(&info, info.edit_image, map.data(), false);
+    const int line_step = field_mode ? 2 : 1;
+    ColumnPassReference(&info, call.Clip().frames[0].data(), call.Clip().frames[2].data(),
+                        profile.data(), line_step, field_mode);
+    RowPassReference(&table, &info, line_step);
+}
 
 void Memcpy(benchmark::State& state, Geometry g) {
     const size_t bytes = static_cast<size_t>(g.width) * g.height * sizeof(PixelYC);
@@ -117,8 +61,9 @@ void Memcpy(benchmark::State& state, Geometry g) {
 }
 
 void Filter(benchmark::State& state, Geometry g, Mode mode) {
-    FrameCall call(g, mode);
-    if (call.JudgedCombed() != mode.combed) {
+    FilterTable table = LinkedFilter();
+    FrameCall call(&table, g, mode);
+    if (JudgedCombed(call) != mode.combed) {
         state.SkipWithError("the synthetic frame is not judged as this case needs");
         return;
     }
@@ -136,9 +81,10 @@ void Filter(benchmark::State& state, Geometry g, Mode mode) {
 }
 
 void Reference(benchmark::State& state, Geometry g, Mode mode) {
-    FrameCall call(g, mode);
+    FilterTable table = LinkedFilter();
+    FrameCall call(&table, g, mode);
     for (auto _ : state) {
-        call.RunReference(mode.combed);
+        RunReference(call, table, mode.combed);
         benchmark::ClobberMemory();
     }
 }
@@ -196,21 +142,18 @@ private:
 
 int main(int argc, char** argv) {
     RatioReporter reporter;
-    constexpr Mode kModes[] = {{false, 1, "frame/1pass", 4.0},
-                               {true, 1, "field/1pass", 6.0},
-                               {false, 2, "frame/2pass", 6.0},
-                               {true, 2, "field/2pass", 6.0}};
-    for (const Geometry& g : kGeometries) {
+    for (const Geometry& g : kBenchGeometries) {
         benchmark::RegisterBenchmark((std::string("memcpy/") + g.name).c_str(), Memcpy, g)
             ->Unit(benchmark::kMillisecond);
-        for (const Mode& mode : kModes) {
+        for (const Mode& mode : kBenchModes) {
             const std::string name = std::string("FilterProc/") + g.name + "/" + mode.name;
             benchmark::RegisterBenchmark(name.c_str(), Filter, g, mode)->Unit(benchmark::kMillisecond);
-            // The 4 x target is for the full-HD frame; every other case is held to 6 x.
-            reporter.SetTarget(name, g.width == 1920 ? mode.target : 6.0);
+            // At most 4 x for full HD with the default settings, else 6 x.
+            const bool defaults = !mode.combed && mode.passes == 1;
+            reporter.SetTarget(name, g.width == 1920 && defaults ? 4.0 : 6.0);
         }
         benchmark::RegisterBenchmark((std::string("ReferencePasses/") + g.name + "/frame").c_str(),
-                                     Reference, g, kModes[0])
+                                     Reference, g, kBenchModes[0])
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
