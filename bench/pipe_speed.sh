@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The command-line filter where it usually runs, between two ffmpeg processes:
+#   ffmpeg decode | rokina | ffmpeg encode
+# on a 1080p FFV1 clip made from the sample footage scaled up, against the
+# same pipe with cat in place of rokina (target: at most 1.1 x the wall
+# time), and rokina's own throughput with 8 threads against 1 (target: at
+# least 5 x), reading a decoded Y4M file and writing nowhere.
+#
+#   bench/pipe_speed.sh [--frames N] [--build DIR] [--work DIR]
+#
+# Needs the native tree built (scripts/build), ffmpeg and the sample footage
+# of the opencv-doc package (both installed by scripts/install-deps).
+set -euo pipefail
+shopt -s inherit_errexit
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build"
+work=""
+frames=200
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --frames) frames="$2"; shift 2 ;;
+    --build) build="$(cd "$2" && pwd)"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    *) echo "pipe_speed.sh: unknown option $1 (accepted: --frames, --build, --work)" >&2; exit 2 ;;
+  esac
+done
+case "$frames" in '' | *[!0-9]* | 0) echo "pipe_speed.sh: --frames takes a count from 1 on" >&2; exit 2 ;; esac
+work="${work:-$build/pipe-speed}"
+sample=/usr/share/doc/opencv-doc/examples/data/vtest.avi
+rokina="$build/cli/rokina"
+[ -x "$rokina" ] || { echo "pipe_speed.sh: $rokina is missing; run scripts/build first" >&2; exit 1; }
+[ -r "$sample" ] || { echo "pipe_speed.sh: $sample is missing (package opencv-doc)" >&2; exit 1; }
+mkdir -p "$work"
+
+# The clip: FFV1 in 16 slices, so that both ffmpeg ends can use several cores.
+clip="$work/vtest-1080p-$frames.mkv"
+ffv1=(-c:v ffv1 -level 3 -slices 16 -threads 8)
+if [ ! -e "$clip" ]; then
+  ffmpeg -v error -y -i "$sample" -frames:v "$frames" -vf scale=1920:1080:flags=bicubic \
+    "${ffv1[@]}" -f matroska "$clip.part"
+  mv "$clip.part" "$clip"
+fi
+
+decode() { ffmpeg -v error -threads 8 -i "$clip" -f yuv4mpegpipe -; }
+encode() { ffmpeg -v error -y -f yuv4mpegpipe -i - "${ffv1[@]}" -f matroska "$work/out.mkv"; }
+seconds() { date +%s.%N; }
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+holds() { awk "BEGIN { exit !($1) }"; }
+# Wall time of a command line, the better of two runs.
+timed() {
+  local best="" start end t
+  for _ in 1 2; do
+    start="$(seconds)"
+    "$@"
+    end="$(seconds)"
+    t="$(calc "$end - $start")"
+    if [ -z "$best" ] || holds "$t < $best"; then best="$t"; fi
+  done
+  echo "$best"
+}
+pipe_cat() { decode | cat | encode; }
+pipe_rokina() { decode | "$rokina" -q | encode; }
+verdict() { if holds "$1"; then echo met; else echo MISSED; fi; }
+
+echo "$frames frames of 1920 x 1080, $(nproc) cores"
+with_cat="$(timed pipe_cat)"
+with_rokina="$(timed pipe_rokina)"
+printf "  ffmpeg | cat | ffmpeg      %7.2f s\n" "$with_cat"
+printf "  ffmpeg | rokina | ffmpeg   %7.2f s  %.2f x  (target <= 1.1: %s)\n" "$with_rokina" \
+  "$(calc "$with_rokina / $with_cat")" "$(verdict "$with_rokina <= 1.1 * $with_cat")"
+
+# rokina alone, from a decoded file that sits in the page cache.
+y4m="$work/vtest-1080p-$frames.y4m"
+if [ ! -s "$y4m" ]; then
+  decode >"$y4m.part"
+  mv "$y4m.part" "$y4m"
+fi
+cat "$y4m" >/dev/null
+one="$(timed "$rokina" -q --threads 1 "$y4m" /dev/null)"
+eight="$(timed "$rokina" -q --threads 8 "$y4m" /dev/null)"
+printf "  rokina --threads 1         %7.2f s  %6.1f frames/s\n" "$one" "$(calc "$frames / $one")"
+printf "  rokina --threads 8         %7.2f s  %6.1f frames/s  %.2f x  (target >= 5: %s)\n" "$eight" \
+  "$(calc "$frames / $eight")" "$(calc "$one / $eight")" "$(verdict "$one >= 5 * $eight")"
