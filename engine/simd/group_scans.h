@@ -58,11 +58,13 @@ struct CombScan {
 CombScan ScanCombGroups(const CombRows& rows);
 
 // Whether the grouped loops exist in this build, and whether they include
-// the AVX2 forms (x86 compilers that can target AVX2 per function, unless
-// ROKINA_NO_AVX2 asks for SSE2 alone).
+// the AVX2 forms: x86 builds with GCC, whose target pragma compiles them for
+// AVX2 inside an otherwise SSE2 program (clang does not take it), unless
+// ROKINA_NO_AVX2 asks for SSE2 alone.
 #if defined(__SSE2__)
 inline constexpr bool kHaveGroupScans = true;
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(ROKINA_NO_AVX2)
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__)) && \
+    !defined(ROKINA_NO_AVX2)
 #define ROKINA_AVX2_GROUPS 1
 #endif
 #else
