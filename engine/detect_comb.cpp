@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/comb_scratch.h"
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/neighbour_tests.h"
 #include "engine/reference/reference.h"
-#include "engine/scratch.h"
 #include "engine/simd/group_scans.h"
 
 // The comb measure taken row by row. The two alternating-sign filters in a
@@ -77,17 +77,10 @@ int32_t DetectComb(const FrameProcInfo* info, const PixelYC* image, PixelYC* com
         return DetectCombReference(info, image, comb_map, display_map);
     }
     const CombImage f{image, info->width, info->height, info->max_width};
-    const size_t rows = std::max(CountOf(info->max_height), CountOf(f.height));
-
     // The scratch of the column-by-column form, still taken and given back in
     // the same way, so that a failing allocation shows the same on every path.
-    auto* profile = static_cast<int16_t*>(AllocateScratch(rows, sizeof(int16_t)));
-    auto* first = static_cast<int16_t*>(AllocateScratch(rows, sizeof(int16_t)));
-    if (profile == nullptr || first == nullptr) {
-        ReleaseScratch(profile);
-        ReleaseScratch(first);
-        return -1;
-    }
+    const CombScratch scratch = TakeCombScratch(info);
+    if (scratch.profile == nullptr) return -1;
 
     int32_t comb_count = 0;
     for (int32_t j = 0; j < f.height && f.width > 0; ++j) {
@@ -99,7 +92,6 @@ int32_t DetectComb(const FrameProcInfo* info, const PixelYC* image, PixelYC* com
         }
     }
 
-    ReleaseScratch(profile);
-    ReleaseScratch(first);
+    GiveBackCombScratch(scratch);
     return comb_count;
 }

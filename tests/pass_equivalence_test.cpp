@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -35,6 +36,8 @@ struct Case {
 };
 
 using Image = std::vector<PixelYC>;
+
+constexpr uint32_t kCaseCount = 4000;
 
 class Generator {
 public:
@@ -216,74 +219,85 @@ protected:
         return false;
     }
 
+    // Runs both forms of a pass on copies of the same images, case by case,
+    // and stops at the first case where they differ.
+    template <typename Reference, typename Fast>
+    void CompareOnEveryCase(
+        const char* name, Reference reference, Fast fast,
+        const std::function<void(Generator&, const Case&, PassImages&)>& prepare = nullptr);
+
     FilterTable table_{};
     int32_t track_[kTrackCount] = {30, 6, 40, 50, 1};
 };
 
-constexpr uint32_t kCases = 4000;
-
-TEST_F(PassEquivalence, ColumnPassMatchesTheColumnByColumnForm) {
-    for (uint32_t seed = 1; seed <= kCases; ++seed) {
+template <typename Reference, typename Fast>
+void PassEquivalence::CompareOnEveryCase(
+    const char* name, Reference reference, Fast fast,
+    const std::function<void(Generator&, const Case&, PassImages&)>& prepare) {
+    for (uint32_t seed = 1; seed <= kCaseCount; ++seed) {
         Generator g(seed);
         const Case c = g.NextCase(seed);
         Use(c);
         PassImages expected = Images(g, c);
+        if (prepare) prepare(g, c, expected);
         PassImages actual = expected;
         FrameProcInfo expected_info = expected.Info(c);
         FrameProcInfo actual_info = actual.Info(c);
-        const bool field_mode = c.line_step == 2;
-        ColumnPassReference(&expected_info, expected.prev.data(), expected.Next(c),
-                            expected.profile.data(), c.line_step, field_mode);
-        ColumnPass(&actual_info, actual.prev.data(), actual.Next(c), actual.profile.data(),
-                   c.line_step, field_mode);
-        if (!Same(c, expected, actual, "ColumnPass")) return;
+        reference(c, expected, &expected_info);
+        fast(c, actual, &actual_info);
+        if (!Same(c, expected, actual, name)) return;
     }
+}
+
+void ColumnPassOf(const Case& c, PassImages& images, FrameProcInfo* info) {
+    ColumnPassReference(info, images.prev.data(), images.Next(c), images.profile.data(),
+                        c.line_step, c.line_step == 2);
+}
+
+TEST_F(PassEquivalence, ColumnPassMatchesTheColumnByColumnForm) {
+    CompareOnEveryCase("ColumnPass", ColumnPassOf,
+                       [](const Case& c, PassImages& images, FrameProcInfo* info) {
+                           ColumnPass(info, images.prev.data(), images.Next(c),
+                                      images.profile.data(), c.line_step, c.line_step == 2);
+                       });
 }
 
 // Row passes on the marks a column pass leaves and on marks strewn anywhere.
 TEST_F(PassEquivalence, RowPassMatchesTheColumnByColumnForm) {
-    for (uint32_t seed = 1; seed <= kCases; ++seed) {
-        Generator g(seed);
-        const Case c = g.NextCase(seed);
-        Use(c);
-        PassImages expected = Images(g, c);
+    auto prepare = [](Generator& g, const Case& c, PassImages& images) {
         if (g.Chance(50)) {
-            FrameProcInfo info = expected.Info(c);
-            ColumnPassReference(&info, expected.prev.data(), expected.Next(c),
-                                expected.profile.data(), c.line_step, c.line_step == 2);
+            FrameProcInfo info = images.Info(c);
+            ColumnPassOf(c, images, &info);
         } else {
-            expected.work = g.Source(c);
+            images.work = g.Source(c);
         }
-        PassImages actual = expected;
-        FrameProcInfo expected_info = expected.Info(c);
-        FrameProcInfo actual_info = actual.Info(c);
-        RowPassReference(&table_, &expected_info, c.line_step);
-        RowPass(&table_, &actual_info, c.line_step);
-        if (!Same(c, expected, actual, "RowPass")) return;
-    }
+    };
+    CompareOnEveryCase(
+        "RowPass",
+        [this](const Case& c, PassImages&, FrameProcInfo* info) {
+            RowPassReference(&table_, info, c.line_step);
+        },
+        [this](const Case& c, PassImages&, FrameProcInfo* info) {
+            RowPass(&table_, info, c.line_step);
+        },
+        prepare);
 }
 
 TEST_F(PassEquivalence, FusedRepairPassMatchesColumnPassThenRowPass) {
-    for (uint32_t seed = 1; seed <= kCases; ++seed) {
-        Generator g(seed);
-        const Case c = g.NextCase(seed);
-        Use(c);
-        PassImages expected = Images(g, c);
-        PassImages actual = expected;
-        FrameProcInfo expected_info = expected.Info(c);
-        FrameProcInfo actual_info = actual.Info(c);
-        const bool field_mode = c.line_step == 2;
-        ColumnPassReference(&expected_info, expected.prev.data(), expected.Next(c),
-                            expected.profile.data(), c.line_step, field_mode);
-        RowPassReference(&table_, &expected_info, c.line_step);
-        RepairPass(&table_, &actual_info, actual.prev.data(), actual.Next(c), actual.profile.data(),
-                   c.line_step, field_mode);
-        if (!Same(c, expected, actual, "RepairPass")) return;
-    }
+    CompareOnEveryCase(
+        "RepairPass",
+        [this](const Case& c, PassImages& images, FrameProcInfo* info) {
+            ColumnPassOf(c, images, info);
+            RowPassReference(&table_, info, c.line_step);
+        },
+        [this](const Case& c, PassImages& images, FrameProcInfo* info) {
+            RepairPass(&table_, info, images.prev.data(), images.Next(c), images.profile.data(),
+                       c.line_step, c.line_step == 2);
+        });
 }
 
 TEST_F(PassEquivalence, DetectCombMatchesTheColumnByColumnForm) {
-    for (uint32_t seed = 1; seed <= kCases; ++seed) {
+    for (uint32_t seed = 1; seed <= kCaseCount; ++seed) {
         Generator g(seed);
         const Case c = g.NextCase(seed);
         Use(c);

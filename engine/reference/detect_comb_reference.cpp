@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/comb_scratch.h"
 #include "engine/image.h"
 #include "engine/reference/reference.h"
-#include "engine/scratch.h"
 
 namespace {
 
@@ -23,15 +23,10 @@ int32_t DetectCombReference(const FrameProcInfo* info, const PixelYC* image,
     const int32_t width = info->width;
     const int32_t height = info->height;
     const int32_t stride = info->max_width;
-    const size_t rows = std::max(CountOf(info->max_height), CountOf(height));
-
-    auto* profile = static_cast<int16_t*>(AllocateScratch(rows, sizeof(int16_t)));
-    auto* first = static_cast<int16_t*>(AllocateScratch(rows, sizeof(int16_t)));
-    if (profile == nullptr || first == nullptr) {
-        ReleaseScratch(profile);
-        ReleaseScratch(first);
-        return -1;
-    }
+    const CombScratch scratch = TakeCombScratch(info);
+    if (scratch.profile == nullptr) return -1;
+    int16_t* const profile = scratch.profile;
+    int16_t* const first = scratch.first;
 
     int32_t comb_count = 0;
     for (int32_t x = 0; x < width && height > 0; ++x) {
@@ -63,7 +58,6 @@ int32_t DetectCombReference(const FrameProcInfo* info, const PixelYC* image,
         if (display_map) map(0) = map(height - 1) = 0;
     }
 
-    ReleaseScratch(profile);
-    ReleaseScratch(first);
+    GiveBackCombScratch(scratch);
     return comb_count;
 }
