@@ -1,10 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "harness.h"
 
 namespace {
+
+// In the sanitizer tree a finding ends rokina with an exit code of its own
+// rather than the 1 of a bad input; elsewhere this changes nothing.
+const std::string kSanitizerExits = "ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=exitcode=87 ";
+
+// A clip of 4 x 2 grey frames, which the filter leaves alone.
+const char* const kTinyHeader = "YUV4MPEG2 W4 H2 C420\n";
+std::string TinyFrame() { return "FRAME\n" + std::string(12, '\x80'); }
+
+// Bytes that are no video: a fixed pseudo-random sequence.
+std::string Junk(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
 
 struct BadCase {
     const char* name;
@@ -23,6 +43,11 @@ TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
     ASSERT_EQ(clip.size(), header + 4 * frame);
     const std::string three_frames = clip.substr(0, header + 3 * frame);
     const std::string raw_frame(2 * 2 * 6, '\x01');
+    // Hostile files: the largest frame accepted, and bytes that are no video.
+    const std::string tiny = kTinyHeader;
+    const std::string tiny_frame = TinyFrame();
+    const std::string largest = "YUV4MPEG2 W16384 H2048 C444p16\n";
+    const std::string junk = Junk(65536);
 
     const BadCase cases[] = {
         {"threshold too big", "--threshold 101", clip, 2, "--threshold takes an integer from 0 to 100 (\"しきい値\"), got '101'", ""},
@@ -55,6 +80,34 @@ TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
          "frame 3 (counting from 0): frame header is not \"FRAME\"", three_frames},
         {"raw truncated", "--raw 2x2", raw_frame + raw_frame + "\x01\x02", 1,
          "frame 2 (counting from 0): the input ends inside the frame (2 of 24 bytes)", raw_frame + raw_frame},
+        {"width zero", "", "YUV4MPEG2 W0 H48\n", 1, "frame size 0x48 is out of bounds", ""},
+        {"height zero", "", "YUV4MPEG2 W64 H0\n", 1, "frame size 64x0 is out of bounds", ""},
+        {"width negative", "", "YUV4MPEG2 W-64 H48\n", 1, "width W-64 is not a number", ""},
+        {"height negative", "", "YUV4MPEG2 W64 H-48\n", 1, "height H-48 is not a number", ""},
+        {"width most negative", "", "YUV4MPEG2 W-2147483648 H1\n", 1, "width W-2147483648 is not a number", ""},
+        {"width empty", "", "YUV4MPEG2 W H48\n", 1, "width W is not a number", ""},
+        {"width in hex", "", "YUV4MPEG2 W0x40 H48\n", 1, "width W0x40 is not a number", ""},
+        {"width beyond 64 bits", "", "YUV4MPEG2 W99999999999999999999999 H1\n", 1, "W99999999999999999999999 is not a number", ""},
+        {"area wraps 32 bits", "", "YUV4MPEG2 W65536 H65536\n", 1, "frame size 65536x65536 is out of bounds", ""},
+        {"width wraps 32 bits", "", "YUV4MPEG2 W4294967296 H1\n", 1, "frame size 4294967296x1 is out of bounds", ""},
+        {"sides at 32-bit limit", "", "YUV4MPEG2 W2147483647 H2147483647\n", 1, "frame size 2147483647x2147483647 is out of bounds", ""},
+        {"area too large", "", "YUV4MPEG2 W8192 H8192 C444p16\n", 1, "frame size 8192x8192 is out of bounds", ""},
+        {"largest frame cut", "", largest + "FRAME\nabc", 1,
+         "frame 0 (counting from 0): the input ends inside the frame (3 of 201326592 bytes)", largest},
+        {"unknown tags", "", "YUV4MPEG2 W4 H2 Q12 Zfoo\n" + tiny_frame, 0, "", "YUV4MPEG2 W4 H2 Q12 Zfoo\n" + tiny_frame},
+        {"header too long", "", "YUV4MPEG2 W4 H2 X" + std::string(5000, 'a') + "\n" + tiny_frame, 1,
+         "malformed header: longer than 4096 bytes", ""},
+        {"header never ends", "", "YUV4MPEG2 " + std::string(100000, 'A'), 1, "malformed header: longer than 4096 bytes", ""},
+        {"nul in header", "", std::string("YUV4MPEG2 W4\0 H2\n", 18) + tiny_frame, 1, "malformed header: width W4", ""},
+        {"binary junk", "", junk, 1, "not a YUV4MPEG2 stream", ""},
+        {"junk after header", "", tiny + junk, 1, "frame 0 (counting from 0): frame header is not \"FRAME\"", tiny},
+        {"frame header too long", "", tiny + tiny_frame + "FRAME" + std::string(6000, 'x') + "\n", 1,
+         "frame 1 (counting from 0): frame header longer than 4096 bytes", tiny + tiny_frame},
+        {"raw size zero", "--raw 0x0", "", 2, "--raw takes WIDTHxHEIGHT", ""},
+        {"raw size negative", "--raw -1x5", "", 2, "--raw takes WIDTHxHEIGHT", ""},
+        {"raw area wraps 32 bits", "--raw 65536x65536", "", 2, "--raw takes WIDTHxHEIGHT", ""},
+        {"raw largest frame cut", "--raw 16384x2048", "abc", 1,
+         "frame 0 (counting from 0): the input ends inside the frame (3 of 201326592 bytes)", ""},
         {"missing input file", "no-such-file.y4m", "", 1, "cannot open input no-such-file.y4m", ""},
         {"missing plug-in", "--plugin no-such-plugin.so", clip, 1, "cannot load plug-in no-such-plugin.so", ""},
     };
@@ -62,11 +115,12 @@ TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         WriteFile(dir.Path("in"), c.input);
-        const int status = Shell("cd " + dir.Path("") + " && " + Rokina() + " " + c.arguments +
-                                 " < in > out 2> err");
+        const int status = Shell("cd " + dir.Path("") + " && " + kSanitizerExits + Rokina() + " " +
+                                 c.arguments + " < in > out 2> err");
         EXPECT_EQ(status, c.exit_code);
         const std::string error = ReadFile(dir.Path("err"));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.find("Sanitizer"), std::string::npos) << error;
         EXPECT_TRUE(ReadFile(dir.Path("out")) == c.output) << "standard output differs";
     }
 }
@@ -82,6 +136,31 @@ TEST(BadInput, FilterThatFailsStopsAfterTheFramesBeforeIt) {
               1);
     EXPECT_NE(ReadFile(dir.Path("err")).find("frame 2 (counting from 0): the filter failed"), std::string::npos);
     EXPECT_TRUE(ReadFile(dir.Path("out.y4m")) == clip.substr(0, header + 2 * frame));
+}
+
+TEST(BadInput, EveryCutOfAClipWritesTheCompleteFramesBeforeIt) {
+    const std::string header = kTinyHeader;
+    const std::string frame = TinyFrame();
+    const std::string clip = header + frame + frame;
+    ScratchDir dir;
+    for (size_t cut = 0; cut <= clip.size(); ++cut) {
+        SCOPED_TRACE("input cut after " + std::to_string(cut) + " bytes");
+        WriteFile(dir.Path("in"), clip.substr(0, cut));
+        const int status = Shell(kSanitizerExits + Rokina() + " < " + dir.Path("in") + " > " +
+                                 dir.Path("out") + " 2> " + dir.Path("err"));
+        const bool in_header = cut < header.size();
+        const size_t frames = in_header ? 0 : (cut - header.size()) / frame.size();
+        const bool at_frame_end = !in_header && (cut - header.size()) % frame.size() == 0;
+        EXPECT_EQ(status, at_frame_end ? 0 : 1);
+        EXPECT_TRUE(ReadFile(dir.Path("out")) ==
+                    (in_header ? "" : clip.substr(0, header.size() + frames * frame.size())));
+        const std::string error = ReadFile(dir.Path("err"));
+        if (!in_header && !at_frame_end) {
+            EXPECT_NE(error.find("frame " + std::to_string(frames) + " (counting from 0)"),
+                      std::string::npos) << error;
+        }
+        EXPECT_EQ(error.find("Sanitizer"), std::string::npos) << error;
+    }
 }
 
 TEST(BadInput, HeaderErrorsCreateNoOutputFile) {
