@@ -91,13 +91,19 @@ frames_of() {
   "$score" "$1/clean.y4m" "$1/mask.y4m" "$1/clean.y4m" | sed 's/^frames=\([0-9]*\).*/\1/'
 }
 
-# timed RESULT.y4m COMMAND...: runs the command, prints its wall time in seconds.
+# timed COMMAND...: runs the command twice, prints the shorter wall time in
+# seconds. Written-back files are flushed first so that the disk does not
+# work during the run.
 timed() {
-  local start end
-  start="$(now)"
-  "$@" >&2
-  end="$(now)"
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+  local start end best=""
+  for _ in 1 2; do
+    sync
+    start="$(now)"
+    "$@" >&2
+    end="$(now)"
+    best="$(awk -v a="$start" -v b="$end" -v best="$best" 'BEGIN { t = b - a; if (best != "" && best < t) t = best; printf "%.3f", t }')"
+  done
+  echo "$best"
 }
 
 # measure CASE TITLE: draws the streaks into CASE/clean.y4m and prints its table.
@@ -138,7 +144,7 @@ mkdir -p "$out/progressive" "$out/interlaced"
 {
   echo "Footage: $(basename "$clip"), $frames frames per case, streaks from \`streaks --seed $seed\` (40 a frame)."
   echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; $(date -u '+%Y-%m-%d %H:%M UTC');"
-  echo "$(ffmpeg -version | head -1 | cut -d' ' -f1-3); frames/s is wall time for Y4M file in, Y4M file out."
+  echo "$(ffmpeg -version | head -1 | cut -d' ' -f1-3); frames/s: the better of two runs, wall time for Y4M file in, Y4M file out."
   measure progressive "Progressive footage:"
   measure interlaced "Interlaced (two consecutive frames woven into one, top field first):"
 } | tee "$out/quality.md"
