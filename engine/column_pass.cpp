@@ -136,9 +136,11 @@ void ProposeRepairs(const PassImages& f, int32_t k, const int32_t* columns, int3
     if (still_level >= 0 && still_level <= UINT16_MAX && f.width >= sse2::kGroupPixels) {
         // Fetch ahead what the windows will read of the neighbour frames, so
         // that their cache misses overlap.
-        for (int32_t i = 0; i < count; ++i) {
-            __builtin_prefetch(ImageRow(f.prev, f.stride, k) + columns[i]);
-            __builtin_prefetch(ImageRow(f.next, f.stride, k) + columns[i]);
+        for (int32_t i = 0, fetched = -sse2::kGroupPixels; i < count; ++i) {
+            if (columns[i] < fetched + sse2::kGroupPixels) continue;
+            fetched = columns[i];
+            __builtin_prefetch(ImageRow(f.prev, f.stride, k) + fetched);
+            __builtin_prefetch(ImageRow(f.next, f.stride, k) + fetched);
         }
         int32_t window = -1;
         GroupNeighbourTests t{};
