@@ -115,6 +115,20 @@ GroupNeighbourTests TestNeighbours(const PassImages& f, int32_t k, int32_t x) {
 }
 #endif
 
+#if defined(ROKINA_PIXEL_GROUPS)
+// Per pixel of a window, from the six bits of its components (two for each of
+// y, cb and cr): bit 6p set when all six are, or when any is.
+inline constexpr uint64_t kFirstComponentBits = 0x041041041041ull;
+uint64_t EveryComponent(uint64_t bits) {
+    const uint64_t pairs = bits & (bits >> 1);
+    return pairs & (pairs >> 2) & (pairs >> 4) & kFirstComponentBits;
+}
+uint64_t AnyComponent(uint64_t bits) {
+    const uint64_t pairs = bits | (bits >> 1);
+    return (pairs | (pairs >> 2) | (pairs >> 4)) & kFirstComponentBits;
+}
+#endif
+
 // What examining a row found, for the work left until the row is finished.
 struct RowFindings {
     bool negative = false;  // the source row holds a luma below 0
@@ -134,26 +148,22 @@ void ProposeRepairs(const PassImages& f, int32_t k, const int32_t* columns, int3
                     RowFindings& found) {
 #if defined(ROKINA_PIXEL_GROUPS)
     if (still_level >= 0 && still_level <= UINT16_MAX && f.width >= sse2::kGroupPixels) {
-        // Fetch ahead what the windows will read of the neighbour frames, so
-        // that their cache misses overlap.
-        for (int32_t i = 0, fetched = -sse2::kGroupPixels; i < count; ++i) {
-            if (columns[i] < fetched + sse2::kGroupPixels) continue;
-            fetched = columns[i];
-            __builtin_prefetch(ImageRow(f.prev, f.stride, k) + fetched);
-            __builtin_prefetch(ImageRow(f.next, f.stride, k) + fetched);
-        }
-        int32_t window = -1;
-        GroupNeighbourTests t{};
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t x = columns[i];
-            if (window < 0 || x >= window + sse2::kGroupPixels) {
-                window = std::min(x, f.width - sse2::kGroupPixels);
-                t = TestNeighbours(f, k, window);
+        using sse2::kGroupPixels;
+        for (int32_t i = 0; i < count;) {
+            // The window of eight from the next candidate on, and every
+            // candidate inside it: bit 6p stands for pixel p of the window.
+            const int32_t window = std::min(columns[i], f.width - kGroupPixels);
+            uint64_t wanted = 0;
+            for (; i < count && columns[i] < window + kGroupPixels; ++i) {
+                wanted |= uint64_t{1} << (6 * (columns[i] - window));
             }
-            const uint64_t bits = sse2::PixelBits(x - window);
-            const bool moving = (t.still_prev & bits) != bits && (t.still_next & bits) != bits;
-            const bool motion = (t.motion_prev & bits) != 0 && (t.motion_next & bits) != 0;
-            if (moving && motion && WriteRepair(f, k, x)) found.Mark(x);
+            const GroupNeighbourTests t = TestNeighbours(f, k, window);
+            const uint64_t moving = ~EveryComponent(t.still_prev) & ~EveryComponent(t.still_next);
+            const uint64_t motion = AnyComponent(t.motion_prev) & AnyComponent(t.motion_next);
+            for (uint64_t repair = wanted & moving & motion; repair != 0; repair &= repair - 1) {
+                const int32_t x = window + __builtin_ctzll(repair) / 6;
+                if (WriteRepair(f, k, x)) found.Mark(x);
+            }
         }
         return;
     }
