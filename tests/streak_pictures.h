@@ -7,6 +7,7 @@
 // clamped and a few extreme ones that make the 16-bit profiles wrap. The
 // neighbour frames hold the background alone, so the streaks count as
 // motion. With `combed` the background alternates strongly from line to
-// line, so that a frame of 7 rows or more is judged combed (with "ｲﾝﾀｰCnt" 0).
+// line, so that frames of 7 rows or more are judged combed (with "ｲﾝﾀｰCnt" 0;
+// a 1-pixel-wide one of 7 rows is not, as its corner holds an extreme luma).
 // The temp buffer holds stale content, as a host's may.
 PixelSource StreakPicture(bool combed);
