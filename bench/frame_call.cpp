@@ -16,7 +16,7 @@ extern "C" PixelYC* GetCachedFrame(FilterTable*, void* edit_handle, int32_t fram
 
 FrameCall::FrameCall(FilterTable* table, const Geometry& g, const Mode& mode)
     : table_(table),
-      clip_(MakeSyntheticClip(g.width, g.height, ClipLook{300, mode.combed})),
+      clip_(MakeSyntheticClip(g.width, g.height, ClipLook{g.streaks, mode.combed})),
       edit_(clip_.frames[1]),
       temp_(edit_.size()) {
     services_.is_saving = IsSaving;

@@ -15,9 +15,14 @@
 struct Geometry {
     int32_t width;
     int32_t height;
+    int32_t streaks;  // dropouts in the filtered frame
     const char* name;
 };
-inline constexpr Geometry kBenchGeometries[] = {{1920, 1080, "1920x1080"}, {720, 480, "720x480"}};
+// 300 streaks on each size, and on the small one also as many as the full-HD
+// frame has per pixel.
+inline constexpr Geometry kBenchGeometries[] = {{1920, 1080, 300, "1920x1080"},
+                                                {720, 480, 300, "720x480"},
+                                                {720, 480, 50, "720x480-50streaks"}};
 
 struct Mode {
     bool combed;  // the frame is judged combed and repaired in field mode
