@@ -91,12 +91,15 @@ frames_of() {
   "$score" "$1/clean.y4m" "$1/mask.y4m" "$1/clean.y4m" | sed 's/^frames=\([0-9]*\).*/\1/'
 }
 
-# timed COMMAND...: runs the command twice, prints the shorter wall time in
-# seconds. Written-back files are flushed first so that the disk does not
-# work during the run.
+# timed RESULT.y4m COMMAND...: runs the command (which writes RESULT.y4m)
+# twice, prints the shorter wall time in seconds. Each run starts without
+# RESULT.y4m and with written files flushed, so that neither truncating the
+# old file nor the disk's write-back lands in the time.
 timed() {
-  local start end best=""
+  local result="$1" start end best=""
+  shift
   for _ in 1 2; do
+    rm -f "$result"
     sync
     start="$(now)"
     "$@" >&2
@@ -123,12 +126,12 @@ measure() {
   echo "| filter | streak pixels repaired (±$tolerance) | clean pixels changed | … of them below black, set to black | clean pixels off by > $tolerance | PSNR all (dB) | PSNR streaks (dB) | frames/s |"
   echo "|---|---:|---:|---:|---:|---:|---:|---:|"
   row "none (the noisy input)" "$noisy" -
-  seconds="$(timed "$rokina" --quiet "$noisy" "$case_dir/rokina.y4m")"
+  seconds="$(timed "$case_dir/rokina.y4m" "$rokina" --quiet "$noisy" "$case_dir/rokina.y4m")"
   row "**rokina** (defaults)" "$case_dir/rokina.y4m" "$seconds"
-  seconds="$(timed "$rokina" --quiet --passes 2 "$noisy" "$result")"
+  seconds="$(timed "$result" "$rokina" --quiet --passes 2 "$noisy" "$result")"
   row "**rokina** \`--passes 2\`" "$result" "$seconds"
   for filter in "${alternatives[@]}"; do
-    seconds="$(timed "${ff[@]}" -i "$noisy" -vf "$filter" -pix_fmt yuv420p -f yuv4mpegpipe "$result")"
+    seconds="$(timed "$result" "${ff[@]}" -i "$noisy" -vf "$filter" -pix_fmt yuv420p -f yuv4mpegpipe "$result")"
     row "ffmpeg \`$filter\`" "$result" "$seconds"
   done
   rm -f "$result"
