@@ -54,6 +54,26 @@ bool ApplyColourSpace(std::string_view tag, Y4mFormat* format) {
     return false;
 }
 
+// A header field as it can stand in a message: bytes that would not show
+// (a CR from a CRLF file, a NUL, binary junk) as \xNN, and a long field cut.
+std::string Shown(std::string_view field) {
+    constexpr size_t kMostShown = 40;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char ch : field.substr(0, kMostShown)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown += ch;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+        }
+    }
+    if (field.size() > kMostShown) shown += "...";
+    return shown;
+}
+
 }  // namespace
 
 std::string ParseY4mHeader(std::string_view line, Y4mFormat* format) {
@@ -79,11 +99,11 @@ std::string ParseY4mHeader(std::string_view line, Y4mFormat* format) {
         switch (field[0]) {
             case 'W':
                 width = WholeNumber(value);
-                if (width < 0) return "malformed header: width W" + std::string(value) + " is not a number";
+                if (width < 0) return "malformed header: width W" + Shown(value) + " is not a number";
                 break;
             case 'H':
                 height = WholeNumber(value);
-                if (height < 0) return "malformed header: height H" + std::string(value) + " is not a number";
+                if (height < 0) return "malformed header: height H" + Shown(value) + " is not a number";
                 break;
             case 'C':
                 colour_space = value;
@@ -96,7 +116,7 @@ std::string ParseY4mHeader(std::string_view line, Y4mFormat* format) {
                     } else if (range == "LIMITED") {
                         parsed.full_range = false;
                     } else {
-                        return "unsupported colour range XCOLORRANGE=" + std::string(range) +
+                        return "unsupported colour range XCOLORRANGE=" + Shown(range) +
                                " (FULL or LIMITED)";
                     }
                 } else if (value.starts_with("YSCSS=")) {
@@ -123,7 +143,7 @@ std::string ParseY4mHeader(std::string_view line, Y4mFormat* format) {
                                  : !subsampling_note.empty() ? subsampling_note
                                                              : std::string_view("420jpeg");
     if (!ApplyColourSpace(tag, &parsed)) {
-        return "unsupported format C" + std::string(tag) +
+        return "unsupported format C" + Shown(tag) +
                " (supported: 420 with any siting, 422, 444 and mono, 8 to 16 bits)";
     }
     *format = std::move(parsed);

@@ -51,7 +51,7 @@ TEST(Y4mHeader, ReadsEveryLayoutFfmpegWrites) {
 }
 
 TEST(Y4mHeader, SaysWhatIsWrong) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"", "not a YUV4MPEG2 stream"},
         {"YUV4MPEG W4 H2", "not a YUV4MPEG2 stream"},
         {"YUV4MPEG2W4 H2", "not a YUV4MPEG2 stream"},
@@ -72,6 +72,11 @@ TEST(Y4mHeader, SaysWhatIsWrong) {
         {"YUV4MPEG2 W4 H2 C420p17", "unsupported format"},
         {"YUV4MPEG2 W4 H2 Cmono8x", "unsupported format"},
         {"YUV4MPEG2 W4 H2 XCOLORRANGE=WIDE", "unsupported colour range XCOLORRANGE=WIDE"},
+        // Bytes that would not show in a terminal are spelled out.
+        {"YUV4MPEG2 W4 H2\r", "height H2\\x0d is not a number"},
+        {"YUV4MPEG2 W4 H2 C420\xff", "unsupported format C420\\xff "},
+        {"YUV4MPEG2 W4 H2 C44444444444444444444444444444444444444444444444",
+         "unsupported format C4444444444444444444444444444444444444444... "},
     };
     for (const auto& [line, message] : cases) {
         SCOPED_TRACE(line);
