@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -67,15 +68,15 @@ void Filter(benchmark::State& state, Geometry g, Mode mode) {
         state.SkipWithError("the synthetic frame is not judged as this case needs");
         return;
     }
+    // Only the frame call is timed: a second pass writes into the input
+    // picture, which is brought back between the calls.
     for (auto _ : state) {
-        // A second pass writes into the input picture.
-        if (mode.passes > 1) {
-            state.PauseTiming();
-            call.Restore();
-            state.ResumeTiming();
-        }
+        if (mode.passes > 1) call.Restore();
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(call.Run());
         benchmark::ClobberMemory();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * call.FrameBytes()));
 }
@@ -112,7 +113,8 @@ public:
         std::printf("\nTime as a multiple of one memcpy of the same frame:\n");
         for (const auto& [name, seconds] : seconds_) {
             if (name.rfind("memcpy", 0) == 0) continue;
-            const std::string geometry = name.substr(name.find('/') + 1, name.find('/', name.find('/') + 1) - name.find('/') - 1);
+            const std::string geometry = name.substr(
+                name.find('/') + 1, name.find('/', name.find('/') + 1) - name.find('/') - 1);
             const auto base = seconds_.find("memcpy/" + geometry);
             if (base == seconds_.end()) continue;
             std::printf("  %-36s %7.2f x  (%.3f ms against %.3f ms)%s\n", name.c_str(),
@@ -147,7 +149,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         for (const Mode& mode : kBenchModes) {
             const std::string name = std::string("FilterProc/") + g.name + "/" + mode.name;
-            benchmark::RegisterBenchmark(name.c_str(), Filter, g, mode)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name.c_str(), Filter, g, mode)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
             // At most 4 x for full HD with the default settings, else 6 x.
             const bool defaults = !mode.combed && mode.passes == 1;
             reporter.SetTarget(name, g.width == 1920 && defaults ? 4.0 : 6.0);

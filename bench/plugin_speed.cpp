@@ -42,8 +42,8 @@ GetFilterTableFn LoadPlugin(const char* path) {
 double MedianMilliseconds(FrameCall& call, const Mode& mode, double seconds) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> times;
-    const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds));
     while (times.size() < 3 || Clock::now() < end) {
         // A second pass writes into the input picture.
         if (mode.passes > 1) call.Restore();

@@ -8,7 +8,8 @@ namespace {
 
 int16_t Texture(double x, double y, int32_t noise) {
     const double v = 2048 + 600 * std::sin(x * 0.07 + y * 0.05) +
-                     400 * std::sin(x * 0.013 - y * 0.031) + 250 * std::sin(x * 0.21) * std::sin(y * 0.17);
+                     400 * std::sin(x * 0.013 - y * 0.031) +
+                     250 * std::sin(x * 0.21) * std::sin(y * 0.17);
     return static_cast<int16_t>(std::clamp(v + noise, 0.0, 4096.0));
 }
 
