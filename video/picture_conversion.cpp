@@ -1,26 +1,34 @@
 #include "video/picture_conversion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-uint32_t LoadSample(const uint8_t* plane, size_t index, size_t bytes_per_sample) {
-    if (bytes_per_sample == 1) return plane[index];
-    const uint8_t* p = plane + 2 * index;
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+static_assert(std::endian::native == std::endian::little, "pixels are written as little-endian words");
+
+template <size_t kBytes>
+uint32_t LoadSample(const uint8_t* plane, size_t index) {
+    if constexpr (kBytes == 1) {
+        return plane[index];
+    } else {
+        const uint8_t* p = plane + 2 * index;
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+    }
 }
 
-void StoreSample(uint8_t* plane, size_t index, size_t bytes_per_sample, uint16_t value) {
-    if (bytes_per_sample == 1) {
+template <size_t kBytes>
+void StoreSample(uint8_t* plane, size_t index, uint16_t value) {
+    if constexpr (kBytes == 1) {
         plane[index] = static_cast<uint8_t>(value);
-        return;
+    } else {
+        uint8_t* p = plane + 2 * index;
+        p[0] = static_cast<uint8_t>(value & 0xff);
+        p[1] = static_cast<uint8_t>(value >> 8);
     }
-    uint8_t* p = plane + 2 * index;
-    p[0] = static_cast<uint8_t>(value & 0xff);
-    p[1] = static_cast<uint8_t>(value >> 8);
 }
 
 size_t PixelIndex(const FrameLayout& layout, int32_t row, int32_t column) {
@@ -33,40 +41,24 @@ int16_t RoundedMean(int64_t sum, int64_t n) {
     return static_cast<int16_t>(sum >= 0 ? (sum + half) / n : -((-sum + half) / n));
 }
 
-// One chroma component: the pixels of the block that shares chroma sample
-// (cx, cy), and the member of PixelYC it lives in.
-template <int16_t PixelYC::*kComponent>
-void StoreChromaPlane(const FrameLayout& layout, const SampleScale& scale, const PixelYC* original,
-                      const PixelYC* filtered, const std::vector<bool>& row_changed, uint8_t* plane) {
-    for (int32_t cy = 0; cy < layout.chroma_height; ++cy) {
-        const int32_t row_begin = cy << layout.chroma_shift_y;
-        const int32_t row_end = std::min(layout.height, (cy + 1) << layout.chroma_shift_y);
-        bool any_row_changed = false;
-        for (int32_t r = row_begin; r < row_end; ++r) any_row_changed |= row_changed[static_cast<size_t>(r)];
-        if (!any_row_changed) continue;
-        for (int32_t cx = 0; cx < layout.chroma_width; ++cx) {
-            const int32_t column_begin = cx << layout.chroma_shift_x;
-            const int32_t column_end = std::min(layout.width, (cx + 1) << layout.chroma_shift_x);
-            bool changed = false;
-            int64_t sum = 0;
-            for (int32_t r = row_begin; r < row_end; ++r) {
-                for (int32_t c = column_begin; c < column_end; ++c) {
-                    const size_t i = PixelIndex(layout, r, c);
-                    changed |= filtered[i].*kComponent != original[i].*kComponent;
-                    sum += filtered[i].*kComponent;
-                }
-            }
-            if (!changed) continue;
-            const int64_t count = int64_t{row_end - row_begin} * (column_end - column_begin);
-            const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(layout.chroma_width) +
-                                 static_cast<size_t>(cx);
-            StoreSample(plane, index, layout.bytes_per_sample, scale.FromYC(RoundedMean(sum, count)));
-        }
-    }
+uint64_t Bits(int16_t value) { return static_cast<uint16_t>(value); }
+
+// Whole pixels go out as one 8-byte and one 4-byte word per pair (or a 2-byte
+// and a 4-byte word each), not as three 2-byte stores per pixel.
+void StorePair(PixelYC* at, int16_t y0, int16_t y1, uint32_t cb_cr) {
+    const uint64_t first = Bits(y0) | (uint64_t{cb_cr} << 16) | (Bits(y1) << 48);
+    std::memcpy(at, &first, sizeof first);
+    std::memcpy(reinterpret_cast<uint8_t*>(at) + sizeof first, &cb_cr, sizeof cb_cr);
 }
 
-// One row of pixels at a time: the row's chroma samples are converted once,
-// then every pixel is written whole, with the chroma it shares.
+void StorePixel(PixelYC* at, int16_t y, uint32_t cb_cr) {
+    std::memcpy(at, &y, sizeof y);
+    std::memcpy(reinterpret_cast<uint8_t*>(at) + sizeof y, &cb_cr, sizeof cb_cr);
+}
+
+// One row of pixels at a time: the row's chroma samples are converted once
+// (cb and cr side by side, as they lie in a pixel), then every pixel is
+// written whole, with the chroma it shares.
 template <size_t kBytes>
 void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
                      PixelYC* picture) {
@@ -79,26 +71,115 @@ void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const
     const int shift_x = layout.chroma_shift_x;
     if (chroma_width == 0) {
         const size_t pixels = width * static_cast<size_t>(layout.height);
-        for (size_t i = 0; i < pixels; ++i) picture[i] = PixelYC{luma[LoadSample(samples, i, kBytes)], 0, 0};
+        for (size_t i = 0; i < pixels; ++i) StorePixel(picture + i, luma[LoadSample<kBytes>(samples, i)], 0);
         return;
     }
-    std::vector<int16_t> cb_row(chroma_width);
-    std::vector<int16_t> cr_row(chroma_width);
+    std::vector<uint32_t> cb_cr_row(chroma_width);
     for (int32_t r = 0; r < layout.height; ++r) {
         if ((r & ((1 << layout.chroma_shift_y) - 1)) == 0) {
             const size_t chroma_first = static_cast<size_t>(r >> layout.chroma_shift_y) * chroma_width;
             for (size_t cx = 0; cx < chroma_width; ++cx) {
-                cb_row[cx] = chroma[LoadSample(cb_plane, chroma_first + cx, kBytes)];
-                cr_row[cx] = chroma[LoadSample(cr_plane, chroma_first + cx, kBytes)];
+                const int16_t cb = chroma[LoadSample<kBytes>(cb_plane, chroma_first + cx)];
+                const int16_t cr = chroma[LoadSample<kBytes>(cr_plane, chroma_first + cx)];
+                cb_cr_row[cx] = static_cast<uint32_t>(Bits(cb) | (Bits(cr) << 16));
             }
         }
         const size_t first = PixelIndex(layout, r, 0);
         PixelYC* const row = picture + first;
-        const int16_t* const cb = cb_row.data();
-        const int16_t* const cr = cr_row.data();
-        for (size_t c = 0; c < width; ++c) {
-            const size_t cx = c >> shift_x;
-            row[c] = PixelYC{luma[LoadSample(samples, first + c, kBytes)], cb[cx], cr[cx]};
+        const uint8_t* const luma_row = samples + first * kBytes;
+        const uint32_t* const cb_cr = cb_cr_row.data();
+        size_t c = 0;
+        if (shift_x == 1) {
+            for (; c + 1 < width; c += 2) {
+                StorePair(row + c, luma[LoadSample<kBytes>(luma_row, c)], luma[LoadSample<kBytes>(luma_row, c + 1)],
+                          cb_cr[c >> 1]);
+            }
+        }
+        for (; c < width; ++c) StorePixel(row + c, luma[LoadSample<kBytes>(luma_row, c)], cb_cr[c >> shift_x]);
+    }
+}
+
+// Pixels compared at once on the way back: a multiple of every chroma block's width.
+constexpr int32_t kChunk = 16;
+
+bool SamePixels(const PixelYC* a, const PixelYC* b, int32_t count) {
+    if (count != kChunk) return std::memcmp(a, b, static_cast<size_t>(count) * sizeof(PixelYC)) == 0;
+    constexpr size_t kWords = kChunk * sizeof(PixelYC) / sizeof(uint64_t);
+    uint64_t difference = 0;
+    for (size_t i = 0; i < kWords; ++i) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, reinterpret_cast<const uint8_t*>(a) + i * sizeof x, sizeof x);
+        std::memcpy(&y, reinterpret_cast<const uint8_t*>(b) + i * sizeof y, sizeof y);
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+
+// The chroma samples of the blocks in columns [column_begin, column_end) of
+// the block row that starts at `row_begin`: each rewritten from the mean of
+// its pixels where one of them changed that component.
+template <size_t kBytes>
+void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, const PixelYC* original,
+                       const PixelYC* filtered, int32_t row_begin, int32_t row_end, int32_t column_begin,
+                       int32_t column_end, uint8_t* cb_plane, uint8_t* cr_plane) {
+    const int32_t block_width = 1 << layout.chroma_shift_x;
+    const int32_t cx_end = std::min(layout.chroma_width, (column_end + block_width - 1) >> layout.chroma_shift_x);
+    const size_t chroma_first =
+        static_cast<size_t>(row_begin >> layout.chroma_shift_y) * static_cast<size_t>(layout.chroma_width);
+    for (int32_t cx = column_begin >> layout.chroma_shift_x; cx < cx_end; ++cx) {
+        const int32_t c_begin = cx << layout.chroma_shift_x;
+        const int32_t c_end = std::min(layout.width, c_begin + block_width);
+        bool cb_changed = false;
+        bool cr_changed = false;
+        int64_t cb_sum = 0;
+        int64_t cr_sum = 0;
+        for (int32_t r = row_begin; r < row_end; ++r) {
+            for (int32_t c = c_begin; c < c_end; ++c) {
+                const size_t i = PixelIndex(layout, r, c);
+                cb_changed |= filtered[i].cb != original[i].cb;
+                cr_changed |= filtered[i].cr != original[i].cr;
+                cb_sum += filtered[i].cb;
+                cr_sum += filtered[i].cr;
+            }
+        }
+        const int64_t count = int64_t{row_end - row_begin} * (c_end - c_begin);
+        const size_t index = chroma_first + static_cast<size_t>(cx);
+        if (cb_changed) StoreSample<kBytes>(cb_plane, index, scale.FromYC(RoundedMean(cb_sum, count)));
+        if (cr_changed) StoreSample<kBytes>(cr_plane, index, scale.FromYC(RoundedMean(cr_sum, count)));
+    }
+}
+
+// One block row (the pixel rows that share a row of chroma samples) at a
+// time, in chunks of columns: most chunks come back untouched and are
+// skipped after one comparison; in the others each changed luma sample and
+// each chroma block with a change is rewritten.
+template <size_t kBytes>
+void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const PixelYC* original,
+                  const PixelYC* filtered, uint8_t* samples) {
+    uint8_t* const cb_plane = samples + layout.luma_bytes;
+    uint8_t* const cr_plane = cb_plane + layout.chroma_bytes;
+    const int32_t block_height = 1 << layout.chroma_shift_y;
+    for (int32_t row_begin = 0; row_begin < layout.height; row_begin += block_height) {
+        const int32_t row_end = std::min(layout.height, row_begin + block_height);
+        for (int32_t column_begin = 0; column_begin < layout.width; column_begin += kChunk) {
+            const int32_t column_end = std::min(layout.width, column_begin + kChunk);
+            bool same = true;
+            for (int32_t r = row_begin; r < row_end; ++r) {
+                const size_t at = PixelIndex(layout, r, column_begin);
+                same &= SamePixels(original + at, filtered + at, column_end - column_begin);
+            }
+            if (same) continue;
+            for (int32_t r = row_begin; r < row_end; ++r) {
+                for (size_t i = PixelIndex(layout, r, column_begin); i < PixelIndex(layout, r, column_end); ++i) {
+                    if (filtered[i].y != original[i].y) {
+                        StoreSample<kBytes>(samples, i, scales.luma.FromYC(filtered[i].y));
+                    }
+                }
+            }
+            if (layout.chroma_width == 0) continue;
+            StoreChromaBlocks<kBytes>(layout, scales.chroma, original, filtered, row_begin, row_end, column_begin,
+                                      column_end, cb_plane, cr_plane);
         }
     }
 }
@@ -121,22 +202,9 @@ void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, cons
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, uint8_t* samples) {
-    // Most rows come back untouched; find those first and skip them.
-    std::vector<bool> row_changed(static_cast<size_t>(layout.height));
-    const size_t row_bytes = static_cast<size_t>(layout.width) * sizeof(PixelYC);
-    for (int32_t r = 0; r < layout.height; ++r) {
-        const size_t begin = PixelIndex(layout, r, 0);
-        row_changed[static_cast<size_t>(r)] = std::memcmp(original + begin, filtered + begin, row_bytes) != 0;
-        if (!row_changed[static_cast<size_t>(r)]) continue;
-        for (size_t i = begin; i < begin + static_cast<size_t>(layout.width); ++i) {
-            if (filtered[i].y != original[i].y) {
-                StoreSample(samples, i, layout.bytes_per_sample, scales.luma.FromYC(filtered[i].y));
-            }
-        }
+    if (layout.bytes_per_sample == 1) {
+        StoreChanged<1>(layout, scales, original, filtered, samples);
+    } else {
+        StoreChanged<2>(layout, scales, original, filtered, samples);
     }
-    if (layout.chroma_width == 0) return;
-    uint8_t* const cb_plane = samples + layout.luma_bytes;
-    StoreChromaPlane<&PixelYC::cb>(layout, scales.chroma, original, filtered, row_changed, cb_plane);
-    StoreChromaPlane<&PixelYC::cr>(layout, scales.chroma, original, filtered, row_changed,
-                                   cb_plane + layout.chroma_bytes);
 }
