@@ -17,8 +17,8 @@ FrameCodec Y4mCodec(const Y4mFormat& format) {
     codec.read = [layout](const ByteSource& source, uint8_t* samples) {
         return ReadY4mFrame(source, samples, layout.frame_bytes);
     };
-    codec.to_picture = [layout, scales](const uint8_t* samples, PixelYC* picture) {
-        SamplesToPicture(layout, *scales, samples, picture);
+    codec.to_picture = [layout, scales](const uint8_t* samples, PixelYC* picture, PixelYC* copy) {
+        SamplesToPicture(layout, *scales, samples, picture, copy);
     };
     codec.store = [layout, scales](const PixelYC* original, const PixelYC* filtered, uint8_t* samples) {
         StoreChangedSamples(layout, *scales, original, filtered, samples);
@@ -48,8 +48,9 @@ FrameCodec RawCodec(int32_t width, int32_t height) {
         }
         return result;
     };
-    codec.to_picture = [pixels](const uint8_t* samples, PixelYC* picture) {
+    codec.to_picture = [pixels](const uint8_t* samples, PixelYC* picture, PixelYC* copy) {
         RawToPicture(samples, pixels, picture);
+        RawToPicture(samples, pixels, copy);
     };
     codec.store = [pixels](const PixelYC*, const PixelYC* filtered, uint8_t* samples) {
         PictureToRaw(filtered, pixels, samples);

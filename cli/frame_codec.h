@@ -19,8 +19,9 @@ struct FrameCodec {
     size_t frame_bytes = 0;
     // Reads the next frame into `samples` (frame_bytes long).
     std::function<FrameReadResult(const ByteSource& source, uint8_t* samples)> read;
-    // samples -> picture (width x height pixels, rows width apart)
-    std::function<void(const uint8_t* samples, PixelYC* picture)> to_picture;
+    // samples -> picture (width x height pixels, rows width apart), and the
+    // same into `copy`: the picture stays as it came while the copy is filtered.
+    std::function<void(const uint8_t* samples, PixelYC* picture, PixelYC* copy)> to_picture;
     // Writes the filtered picture back into `samples`, which still hold the
     // frame that was converted to `original`.
     std::function<void(const PixelYC* original, const PixelYC* filtered, uint8_t* samples)> store;

@@ -17,20 +17,15 @@ namespace {
 struct Slot {
     int64_t frame = -1;  // the frame held, -1 when free
     bool converting = false;
-    bool converted = false;  // `picture` holds the unfiltered frame
+    bool converted = false;  // `picture` and `edit` hold the unfiltered frame
     bool filtering = false;
     bool filtered = false;   // `samples` hold the output frame
     bool failed = false;     // the filter returned 0
     bool written = false;
     std::string parameters;
     std::vector<uint8_t> samples;
-    std::vector<PixelYC> picture;
-};
-
-// A worker's own two images for the frame call.
-struct WorkImages {
-    std::vector<PixelYC> edit;
-    std::vector<PixelYC> temp;
+    std::vector<PixelYC> picture;  // stays unfiltered: the neighbours' filter calls read it
+    std::vector<PixelYC> edit;     // the frame call's edit image
 };
 
 std::string FrameName(int64_t frame) { return "frame " + std::to_string(frame); }
@@ -162,7 +157,7 @@ private:
     }
 
     void Work() {
-        WorkImages images;
+        std::vector<PixelYC> temp;  // the worker's own temp image for the frame call
         while (true) {
             std::optional<Task> task;
             {
@@ -173,10 +168,12 @@ private:
             Slot& slot = SlotOf(task->frame);
             bool ok = true;
             if (task->filter) {
-                ok = Filter(*task, slot, &images);
+                ok = Filter(*task, slot, &temp);
             } else {
-                slot.picture.resize(static_cast<size_t>(codec_.width) * static_cast<size_t>(codec_.height));
-                codec_.to_picture(slot.samples.data(), slot.picture.data());
+                const size_t pixels = static_cast<size_t>(codec_.width) * static_cast<size_t>(codec_.height);
+                slot.picture.resize(pixels);
+                slot.edit.resize(pixels);
+                codec_.to_picture(slot.samples.data(), slot.picture.data(), slot.edit.data());
             }
             std::lock_guard lock(mutex_);
             if (task->filter) {
@@ -192,13 +189,11 @@ private:
         }
     }
 
-    bool Filter(Task& task, Slot& slot, WorkImages* images) {
-        const size_t pixels = slot.picture.size();
-        images->edit.assign(slot.picture.begin(), slot.picture.end());
-        images->temp.resize(pixels);
+    bool Filter(Task& task, Slot& slot, std::vector<PixelYC>* temp) {
+        temp->resize(slot.picture.size());
         FrameProcInfo info{};
-        info.edit_image = images->edit.data();
-        info.temp_image = images->temp.data();
+        info.edit_image = slot.edit.data();
+        info.temp_image = temp->data();
         info.width = info.max_width = codec_.width;
         info.height = info.max_height = codec_.height;
         info.frame = static_cast<int32_t>(task.frame);

@@ -61,7 +61,7 @@ void StorePixel(PixelYC* at, int16_t y, uint32_t cb_cr) {
 // written whole, with the chroma it shares.
 template <size_t kBytes>
 void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
-                     PixelYC* picture) {
+                     PixelYC* picture, PixelYC* copy) {
     const int16_t* const luma = scales.luma.to_yc.data();
     const int16_t* const chroma = scales.chroma.to_yc.data();
     const uint8_t* const cb_plane = samples + layout.luma_bytes;
@@ -69,9 +69,17 @@ void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const
     const auto width = static_cast<size_t>(layout.width);
     const auto chroma_width = static_cast<size_t>(layout.chroma_width);
     const int shift_x = layout.chroma_shift_x;
+    const auto copy_row = [&](size_t first) {
+        if (copy != nullptr) std::memcpy(copy + first, picture + first, width * sizeof(PixelYC));
+    };
     if (chroma_width == 0) {
-        const size_t pixels = width * static_cast<size_t>(layout.height);
-        for (size_t i = 0; i < pixels; ++i) StorePixel(picture + i, luma[LoadSample<kBytes>(samples, i)], 0);
+        for (int32_t r = 0; r < layout.height; ++r) {
+            const size_t first = PixelIndex(layout, r, 0);
+            for (size_t i = first; i < first + width; ++i) {
+                StorePixel(picture + i, luma[LoadSample<kBytes>(samples, i)], 0);
+            }
+            copy_row(first);
+        }
         return;
     }
     std::vector<uint32_t> cb_cr_row(chroma_width);
@@ -96,6 +104,7 @@ void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const
             }
         }
         for (; c < width; ++c) StorePixel(row + c, luma[LoadSample<kBytes>(luma_row, c)], cb_cr[c >> shift_x]);
+        copy_row(first);
     }
 }
 
@@ -192,11 +201,11 @@ FrameScales MakeFrameScales(const Y4mFormat& format) {
 }
 
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
-                      PixelYC* picture) {
+                      PixelYC* picture, PixelYC* copy) {
     if (layout.bytes_per_sample == 1) {
-        PlanesToPicture<1>(layout, scales, samples, picture);
+        PlanesToPicture<1>(layout, scales, samples, picture, copy);
     } else {
-        PlanesToPicture<2>(layout, scales, samples, picture);
+        PlanesToPicture<2>(layout, scales, samples, picture, copy);
     }
 }
 

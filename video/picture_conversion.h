@@ -16,10 +16,11 @@ struct FrameScales {
 FrameScales MakeFrameScales(const Y4mFormat& format);
 
 // Fills `picture` (width x height pixels, rows width apart) from a frame's
-// samples. Each chroma sample is repeated to every pixel that shares it; a
-// mono frame gets chroma 0.
+// samples, and `copy` too when given (in the same pass, each row while it is
+// still in the cache). Each chroma sample is repeated to every pixel that
+// shares it; a mono frame gets chroma 0.
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
-                      PixelYC* picture);
+                      PixelYC* picture, PixelYC* copy = nullptr);
 
 // Brings the filter's changes back into `samples`, which still hold the frame
 // that was converted to `original`. Whatever the filter left alone keeps its
