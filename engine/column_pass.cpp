@@ -187,8 +187,17 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
     if (kHaveGroupScans && spike_level >= 0 && spike_level <= INT16_MAX) {
         // Rows two line steps away exist only where the row is repairable.
         auto row = [&](int32_t offset) { return repairable ? SourceRow(f, k + offset) : source; };
-        const ExamineRows rows{row(-2 * ls), row(-ls), source,     row(ls),     row(2 * ls),
-                               work,         width,    repairable, f.field_mode};
+        const ExamineRows rows{row(-2 * ls),
+                               row(-ls),
+                               source,
+                               row(ls),
+                               row(2 * ls),
+                               work,
+                               ImageRow(f.prev, f.stride, k),
+                               ImageRow(f.next, f.stride, k),
+                               width,
+                               repairable,
+                               f.field_mode};
         int32_t candidates[kMaxGroupCandidates];
         ExamineScan scan;
         do {

@@ -4,6 +4,8 @@
 
 #include "engine/simd/group_scans.h"
 
+#include <algorithm>
+
 #include "engine/simd/sse2_group.h"
 #include "host/thresholds.h"
 

@@ -11,7 +11,8 @@
 
 // The source rows around row k that the column pass reads (the rows a line
 // step and two line steps up and down are only read when the row is
-// repairable), and the work row it writes.
+// repairable), the work row it writes, and row k of the neighbour frames,
+// which the scan fetches ahead into the cache where it finds candidates.
 struct ExamineRows {
     const PixelYC* up2;
     const PixelYC* up;
@@ -19,6 +20,8 @@ struct ExamineRows {
     const PixelYC* down;
     const PixelYC* down2;
     PixelYC* work;
+    const PixelYC* prev;
+    const PixelYC* next;
     int32_t width;
     bool repairable;
     bool field_mode;

@@ -3,6 +3,9 @@
 // group_scans.cpp.
 
 #include "engine/simd/group_scans.h"
+
+#include <algorithm>
+
 #include "host/thresholds.h"
 
 #if defined(ROKINA_AVX2_GROUPS)
