@@ -1,4 +1,4 @@
-# cmake -DOBJDUMP=... -DNM=... -DPLUGIN=rokina.auf -P inspect_rokina_auf.cmake
+# cmake -DOBJDUMP=... -DNM=... -DPLUGIN=rokina.auf -P check_rokina_auf_file.cmake
 # Checks the plug-in file as the Windows loader and the host will see it.
 execute_process(COMMAND ${OBJDUMP} -p ${PLUGIN} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
