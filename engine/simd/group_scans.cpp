@@ -11,7 +11,8 @@
 
 #if defined(ROKINA_PIXEL_GROUPS)
 namespace sse2 {
-#include "engine/simd/group_scans.inc"
+#include "engine/simd/examine_scan.inc"
+#include "engine/simd/comb_scan.inc"
 }  // namespace sse2
 
 #if defined(ROKINA_AVX2_GROUPS)

@@ -14,7 +14,8 @@
 #include "engine/simd/avx2_group.h"
 
 namespace avx2 {
-#include "engine/simd/group_scans.inc"
+#include "engine/simd/examine_scan.inc"
+#include "engine/simd/comb_scan.inc"
 }  // namespace avx2
 #pragma GCC pop_options
 #endif

@@ -6,8 +6,8 @@
 // at luma, which GatherLuma collects into one register.
 //
 // engine/simd/avx2_group.h offers the same vocabulary for sixteen pixels, so
-// that the kernels in group_scans.inc compile for either. Builds without SSE2
-// compile none of this and run the per-pixel code alone.
+// that the kernels in examine_scan.inc and comb_scan.inc compile for either.
+// Builds without SSE2 compile none of this and run the per-pixel code alone.
 
 #include <cstdint>
 
