@@ -21,8 +21,8 @@
 //   above through a clamp of its own.
 // - Only a pixel whose profile is spike shaped can be repaired, and that test
 //   needs luma alone. All other pixels are plain copies with a clamped luma,
-//   so groups of eight are copied and tested at once, and the neighbour
-//   frames are read only for the few groups holding a pixel that passes.
+//   so whole groups are copied and tested at once, and the neighbour frames
+//   are read only for the few groups holding a pixel that passes.
 
 namespace {
 
@@ -76,59 +76,6 @@ bool ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
     return WriteRepair(f, k, x);
 }
 
-#if defined(ROKINA_PIXEL_GROUPS)
-// The neighbour-frame tests of ProposeRepair for the eight pixels from
-// (k, x) on, as one set of bits per pixel and test.
-struct GroupNeighbourTests {
-    uint64_t still_prev, still_next, motion_prev, motion_next;
-};
-
-GroupNeighbourTests TestNeighbours(const PassImages& f, int32_t k, int32_t x) {
-    using namespace sse2;
-    const PixelGroup s = LoadGroup(SourceRow(f, k) + x);
-    const PixelGroup clamped = ClampLuma(s);
-    const PixelGroup p = LoadGroup(ImageRow(f.prev, f.stride, k) + x);
-    const PixelGroup n = LoadGroup(ImageRow(f.next, f.stride, k) + x);
-    // Unsigned differences: d < still_level exactly when d - (still_level - 1)
-    // saturates to 0, and d >= motion_level when d - (motion_level - 1) does not.
-    const __m128i below_still = _mm_set1_epi16(static_cast<int16_t>(still_level - 1));
-    const __m128i below_motion = _mm_set1_epi16(static_cast<int16_t>(motion_level - 1));
-    const __m128i zero = _mm_setzero_si128();
-    auto still = [&](const PixelGroup& a, const PixelGroup& b) {
-        if (still_level <= 0) return uint64_t{0};
-        __m128i lanes[3];
-        for (int i = 0; i < 3; ++i) {
-            lanes[i] = _mm_cmpeq_epi16(
-                _mm_subs_epu16(AbsoluteDifferences(a.part[i], b.part[i]), below_still), zero);
-        }
-        return ComponentBits(lanes[0], lanes[1], lanes[2]);
-    };
-    auto motion = [&](const PixelGroup& a, const PixelGroup& b) {
-        __m128i lanes[3];
-        for (int i = 0; i < 3; ++i) {
-            lanes[i] = _mm_cmpeq_epi16(
-                _mm_subs_epu16(AbsoluteDifferences(a.part[i], b.part[i]), below_motion), zero);
-        }
-        return ~ComponentBits(lanes[0], lanes[1], lanes[2]);
-    };
-    return {still(s, p), still(s, n), motion(clamped, p), motion(clamped, n)};
-}
-#endif
-
-#if defined(ROKINA_PIXEL_GROUPS)
-// Per pixel of a window, from the six bits of its components (two for each of
-// y, cb and cr): bit 6p set when all six are, or when any is.
-inline constexpr uint64_t kFirstComponentBits = 0x041041041041ull;
-uint64_t EveryComponent(uint64_t bits) {
-    const uint64_t pairs = bits & (bits >> 1);
-    return pairs & (pairs >> 2) & (pairs >> 4) & kFirstComponentBits;
-}
-uint64_t AnyComponent(uint64_t bits) {
-    const uint64_t pairs = bits | (bits >> 1);
-    return (pairs | (pairs >> 2) | (pairs >> 4)) & kFirstComponentBits;
-}
-#endif
-
 // What examining a row found, for the work left until the row is finished.
 struct RowFindings {
     bool negative = false;  // the source row holds a luma below 0
@@ -141,37 +88,6 @@ struct RowFindings {
         marks_to = std::max(marks_to, x + 1);
     }
 };
-
-// ProposeRepair for the spike-shaped columns of row k, in increasing order.
-// Neighbouring columns share the grouped neighbour tests of one window of eight.
-void ProposeRepairs(const PassImages& f, int32_t k, const int32_t* columns, int32_t count,
-                    RowFindings& found) {
-#if defined(ROKINA_PIXEL_GROUPS)
-    if (still_level >= 0 && still_level <= UINT16_MAX && f.width >= sse2::kGroupPixels) {
-        using sse2::kGroupPixels;
-        for (int32_t i = 0; i < count;) {
-            // The window of eight from the next candidate on, and every
-            // candidate inside it: bit 6p stands for pixel p of the window.
-            const int32_t window = std::min(columns[i], f.width - kGroupPixels);
-            uint64_t wanted = 0;
-            for (; i < count && columns[i] < window + kGroupPixels; ++i) {
-                wanted |= uint64_t{1} << (6 * (columns[i] - window));
-            }
-            const GroupNeighbourTests t = TestNeighbours(f, k, window);
-            const uint64_t moving = ~EveryComponent(t.still_prev) & ~EveryComponent(t.still_next);
-            const uint64_t motion = AnyComponent(t.motion_prev) & AnyComponent(t.motion_next);
-            for (uint64_t repair = wanted & moving & motion; repair != 0; repair &= repair - 1) {
-                const int32_t x = window + __builtin_ctzll(repair) / 6;
-                if (WriteRepair(f, k, x)) found.Mark(x);
-            }
-        }
-        return;
-    }
-#endif
-    for (int32_t i = 0; i < count; ++i) {
-        if (ProposeRepair(f, k, columns[i])) found.Mark(columns[i]);
-    }
-}
 
 RowFindings ExamineRow(const PassImages& f, int32_t k) {
     const int ls = f.line_step;
@@ -195,17 +111,16 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
                                work,
                                ImageRow(f.prev, f.stride, k),
                                ImageRow(f.next, f.stride, k),
+                               ImageRow(f.prev, f.stride, repairable ? k + ls : k),
+                               ImageRow(f.next, f.stride, repairable ? k + ls : k),
                                width,
                                repairable,
                                f.field_mode};
-        int32_t candidates[kMaxGroupCandidates];
-        ExamineScan scan;
-        do {
-            scan = ScanExamineGroups(rows, x, candidates);
-            found.negative |= scan.negative;
-            ProposeRepairs(f, k, candidates, scan.candidates, found);
-            x = scan.end;
-        } while (!scan.finished);
+        const ExamineScan scan = ScanExamineGroups(rows);
+        found.negative = scan.negative;
+        found.marks_from = scan.marks_from;
+        found.marks_to = scan.marks_to;
+        x = scan.end;
     }
     for (; x < width; ++x) {
         const PixelYC s = source[x];

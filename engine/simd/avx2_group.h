@@ -39,10 +39,19 @@ inline Vec Greater(Vec a, Vec b) { return _mm256_cmpgt_epi16(a, b); }
 inline Vec Less(Vec a, Vec b) { return _mm256_cmpgt_epi16(b, a); }
 inline Vec Equal(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
 inline Vec Max(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
+inline Vec Min(Vec a, Vec b) { return _mm256_min_epi16(a, b); }
 inline Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
 inline Vec Subtract(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
 inline void StoreLanes(int16_t* lanes, Vec v) {
     _mm256_storeu_si256(reinterpret_cast<Vec*>(lanes), v);
+}
+inline Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+inline Vec ShiftRightSigned(Vec v, int bits) { return _mm256_srai_epi16(v, bits); }
+inline Vec SubtractUnsignedSaturated(Vec a, Vec b) { return _mm256_subs_epu16(a, b); }
+
+template <int k>
+inline Vec LanesFrom(Vec low, Vec high) {
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(low, high, 0x21), low, 2 * k);
 }
 
 // All ones in the lanes of part `i` that hold a luma (component 16i + lane

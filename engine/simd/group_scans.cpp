@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/simd/sse2_group.h"
+#include "engine/engine.h"
 #include "host/thresholds.h"
 
 #if defined(ROKINA_PIXEL_GROUPS)
@@ -17,16 +18,16 @@ namespace sse2 {
 
 #if defined(ROKINA_AVX2_GROUPS)
 namespace avx2 {
-ExamineScan ScanExamineGroups(const ExamineRows& rows, int32_t x, int32_t* candidates);
+ExamineScan ScanExamineGroups(const ExamineRows& rows);
 CombScan ScanCombGroups(const CombRows& rows);
 }  // namespace avx2
 #endif
 
-ExamineScan ScanExamineGroups(const ExamineRows& rows, int32_t x, int32_t* candidates) {
+ExamineScan ScanExamineGroups(const ExamineRows& rows) {
 #if defined(ROKINA_AVX2_GROUPS)
-    if (__builtin_cpu_supports("avx2")) return avx2::ScanExamineGroups(rows, x, candidates);
+    if (__builtin_cpu_supports("avx2")) return avx2::ScanExamineGroups(rows);
 #endif
-    return sse2::ScanExamineGroups(rows, x, candidates);
+    return sse2::ScanExamineGroups(rows);
 }
 
 CombScan ScanCombGroups(const CombRows& rows) {

@@ -11,8 +11,7 @@
 
 // The source rows around row k that the column pass reads (the rows a line
 // step and two line steps up and down are only read when the row is
-// repairable), the work row it writes, and row k of the neighbour frames,
-// which the scan fetches ahead into the cache where it finds candidates.
+// repairable), the work row it writes, and row k of the neighbour frames.
 struct ExamineRows {
     const PixelYC* up2;
     const PixelYC* up;
@@ -22,26 +21,27 @@ struct ExamineRows {
     PixelYC* work;
     const PixelYC* prev;
     const PixelYC* next;
+    const PixelYC* prev_below;  // row k + line_step of the neighbour frames
+    const PixelYC* next_below;
     int32_t width;
     bool repairable;
     bool field_mode;
 };
 
-inline constexpr int32_t kMaxGroupCandidates = 64;
-
 struct ExamineScan {
-    int32_t end;         // the first column not yet copied
-    bool finished;       // no whole group is left from `end` on
-    bool negative;       // some luma of the copied groups is below 0
-    int32_t candidates;  // entries written to the candidate list
+    int32_t end;         // the first column not examined
+    bool negative;       // some luma of the examined groups is below 0
+    // The marks of the examined groups lie in columns marks_from ... marks_to - 1
+    // (marks_from > marks_to when there is none).
+    int32_t marks_from;
+    int32_t marks_to;
 };
 
-// Copies the whole groups of row `here` from column x on into `work` with
-// negative lumas raised to 0, and lists, in increasing order, the columns
-// whose profile has the shape of a spike (the spike and sign-pattern tests
-// of the column pass). Stops early, unfinished, before the list of
-// kMaxGroupCandidates entries could overflow. Needs 0 <= spike_level <= 32767.
-ExamineScan ScanExamineGroups(const ExamineRows& rows, int32_t x, int32_t* candidates);
+// The column pass on the whole groups of row `here`: copies them into `work`
+// with negative lumas raised to 0 and writes the provisional repair of every
+// pixel whose profile has the shape of a spike and that differs from both
+// neighbour frames. Needs 0 <= spike_level <= 32767.
+ExamineScan ScanExamineGroups(const ExamineRows& rows);
 
 // Source rows j - 3 ... j + 3 for the comb measure of row j, and the luma of
 // the judgement map's row j (nullptr when no map is written).

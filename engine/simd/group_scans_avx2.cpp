@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
 #include "host/thresholds.h"
 
 #if defined(ROKINA_AVX2_GROUPS)

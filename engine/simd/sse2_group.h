@@ -45,10 +45,22 @@ inline Vec Greater(Vec a, Vec b) { return _mm_cmpgt_epi16(a, b); }
 inline Vec Less(Vec a, Vec b) { return _mm_cmplt_epi16(a, b); }
 inline Vec Equal(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
 inline Vec Max(Vec a, Vec b) { return _mm_max_epi16(a, b); }
+inline Vec Min(Vec a, Vec b) { return _mm_min_epi16(a, b); }
 inline Vec Add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
 inline Vec Subtract(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
 inline void StoreLanes(int16_t* lanes, Vec v) {
     _mm_storeu_si128(reinterpret_cast<Vec*>(lanes), v);
+}
+inline Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
+inline Vec ShiftRightSigned(Vec v, int bits) { return _mm_srai_epi16(v, bits); }
+// a - b in every lane, both read as unsigned, stopping at 0.
+inline Vec SubtractUnsignedSaturated(Vec a, Vec b) { return _mm_subs_epu16(a, b); }
+
+// Lanes `k` onwards of `low` followed by the first lanes of `high`: the
+// components k places further along in a row of pixels held in two parts.
+template <int k>
+inline Vec LanesFrom(Vec low, Vec high) {
+    return _mm_or_si128(_mm_srli_si128(low, 2 * k), _mm_slli_si128(high, 16 - 2 * k));
 }
 
 // All ones in the lanes of part `i` that hold a luma (component 8i + lane is
@@ -73,21 +85,6 @@ inline constexpr int32_t kLumaLanePixel[kGroupPixels] = {0, 3, 6, 1, 4, 7, 2, 5}
 inline uint32_t LaneBits(Vec mask) {
     return static_cast<uint32_t>(_mm_movemask_epi8(mask)) & 0xAAAAu;
 }
-
-// |a - b| in every lane, read as an unsigned 16-bit value (it can reach 65535).
-inline Vec AbsoluteDifferences(Vec a, Vec b) {
-    return _mm_sub_epi16(_mm_max_epi16(a, b), _mm_min_epi16(a, b));
-}
-
-// The byte mask of three comparison results over a group's components:
-// pixel i owns the six bits 6i ... 6i + 5, two for each of y, cb and cr.
-inline uint64_t ComponentBits(Vec part0, Vec part1, Vec part2) {
-    auto bits = [](Vec mask) {
-        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(mask)));
-    };
-    return bits(part0) | bits(part1) << 16 | bits(part2) << 32;
-}
-inline constexpr uint64_t PixelBits(int32_t pixel) { return uint64_t{63} << (6 * pixel); }
 
 #include "engine/simd/group_common.inc"
 
