@@ -5,6 +5,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -12,20 +13,28 @@
 
 namespace {
 
+// The pictures of one frame call. A frame holds a set from its conversion
+// until no frame call can read its picture any more, which is usually long
+// before the frame's turn to be written comes.
+struct FrameImages {
+    std::unique_ptr<PixelYC[]> picture;  // stays unfiltered: the neighbours' filter calls read it
+    std::unique_ptr<PixelYC[]> edit;     // the frame call's edit image
+    bool in_use = false;
+};
+
 // One frame of the window, from its bytes as read to its bytes as written.
 // The samples are rewritten in place with the filter's changes.
 struct Slot {
     int64_t frame = -1;  // the frame held, -1 when free
+    int images = -1;     // its set of pictures, -1 when it holds none
     bool converting = false;
-    bool converted = false;  // `picture` and `edit` hold the unfiltered frame
+    bool converted = false;  // the pictures hold the unfiltered frame
     bool filtering = false;
     bool filtered = false;   // `samples` hold the output frame
     bool failed = false;     // the filter returned 0
     bool written = false;
     std::string parameters;
-    std::vector<uint8_t> samples;
-    std::vector<PixelYC> picture;  // stays unfiltered: the neighbours' filter calls read it
-    std::vector<PixelYC> edit;     // the frame call's edit image
+    std::unique_ptr<uint8_t[]> samples;  // frame_bytes long once the slot was first used
 };
 
 std::string FrameName(int64_t frame) { return "frame " + std::to_string(frame); }
@@ -35,7 +44,7 @@ public:
     Pipeline(const FilterHost& host, const FrameCodec& codec, const ByteSource& input,
              std::FILE* output, int threads)
         : host_(host), codec_(codec), input_(input), output_(output), threads_(threads),
-          slots_(static_cast<size_t>(threads) + 4) {}
+          slots_(2 * static_cast<size_t>(threads) + 4), images_(static_cast<size_t>(threads) + 4) {}
 
     PipelineResult Run(const std::function<void(int64_t)>& progress) {
         std::thread reader([this] { ReadFrames(); });
@@ -72,18 +81,36 @@ private:
     bool Holds(int64_t frame) { return frame >= 0 && SlotOf(frame).frame == frame; }
     bool Filtered(int64_t frame) { return frame < frames_written_ || (Holds(frame) && SlotOf(frame).filtered); }
 
-    // A frame's slot is free again once it is written and no frame call still
-    // needs its picture as a neighbour: the next frame is filtered or there is none.
+    // A frame's pictures are given back once no frame call can still read
+    // them: the frame and both its neighbours are filtered (or there is no
+    // next frame). Its slot is free again once it is also written.
     void ReleaseFinishedSlots() {
         for (Slot& slot : slots_) {
-            if (slot.frame < 0 || !slot.written) continue;
-            const int64_t next = slot.frame + 1;
-            const bool next_done = next < frames_read_ ? Filtered(next) : input_ended_;
-            if (!next_done) continue;
+            if (slot.frame < 0) continue;
+            if (slot.images >= 0 && slot.filtered && (slot.frame == 0 || Filtered(slot.frame - 1))) {
+                const int64_t next = slot.frame + 1;
+                if (next < frames_read_ ? Filtered(next) : input_ended_) {
+                    images_[static_cast<size_t>(slot.images)].in_use = false;
+                    slot.images = -1;
+                }
+            }
+            if (!slot.written || slot.images >= 0) continue;
             slot.frame = -1;
             slot.converting = slot.converted = slot.filtering = slot.filtered = false;
             slot.failed = slot.written = false;
         }
+    }
+
+    // A set of pictures nobody holds, or -1. Under the lock.
+    int FreeImages() {
+        for (size_t i = 0; i < images_.size(); ++i) {
+            if (!images_[i].in_use) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    const PixelYC* Picture(int64_t frame) {
+        return images_[static_cast<size_t>(SlotOf(frame).images)].picture.get();
     }
 
     void ReadFrames() {
@@ -96,9 +123,9 @@ private:
                 reading_ = true;
             }
             // The slot is free: nobody else touches it until it is published.
-            slot.samples.resize(codec_.frame_bytes);
+            if (!slot.samples) slot.samples = std::make_unique_for_overwrite<uint8_t[]>(codec_.frame_bytes);
             FrameReadResult read = frame < INT32_MAX - 1
-                                       ? codec_.read(input_, slot.samples.data())
+                                       ? codec_.read(input_, slot.samples.get())
                                        : FrameReadResult{FrameRead::kMalformed, {}, "too many frames"};
             std::lock_guard lock(mutex_);
             reading_ = false;
@@ -127,13 +154,22 @@ private:
         FrameNeighbours neighbours;
     };
 
-    // The oldest frame that can be converted or filtered now. Under the lock.
+    // The oldest frame that can be converted or filtered now. Frames are
+    // converted in order, so that the frames holding pictures always include
+    // one that can be filtered. Under the lock.
     std::optional<Task> NextTask() {
+        bool conversion_waits = false;  // an earlier frame is still to be converted
         for (int64_t frame = frames_written_; frame < frames_read_; ++frame) {
             Slot& slot = SlotOf(frame);
             if (slot.frame != frame) continue;
             if (!slot.converted) {
-                if (slot.converting) continue;
+                if (slot.converting || conversion_waits) continue;
+                slot.images = FreeImages();
+                if (slot.images < 0) {
+                    conversion_waits = true;
+                    continue;
+                }
+                images_[static_cast<size_t>(slot.images)].in_use = true;
                 slot.converting = true;
                 return Task{frame, false, {}};
             }
@@ -144,10 +180,10 @@ private:
             if (!previous_ready || !next_ready) continue;
             slot.filtering = true;
             Task task{frame, true, {}};
-            const PixelYC* self = slot.picture.data();
-            task.neighbours.pictures[0] = frame == 0 ? self : SlotOf(frame - 1).picture.data();
+            const PixelYC* self = Picture(frame);
+            task.neighbours.pictures[0] = frame == 0 ? self : Picture(frame - 1);
             task.neighbours.pictures[1] = self;
-            task.neighbours.pictures[2] = has_next ? SlotOf(frame + 1).picture.data() : self;
+            task.neighbours.pictures[2] = has_next ? Picture(frame + 1) : self;
             task.neighbours.frame = frame;
             // Enough to tell the filter whether this is the last frame.
             task.neighbours.frame_count = frames_read_;
@@ -157,7 +193,7 @@ private:
     }
 
     void Work() {
-        std::vector<PixelYC> temp;  // the worker's own temp image for the frame call
+        std::unique_ptr<PixelYC[]> temp;  // the worker's own temp image for the frame call
         while (true) {
             std::optional<Task> task;
             {
@@ -166,14 +202,18 @@ private:
                 if (!task) return;
             }
             Slot& slot = SlotOf(task->frame);
+            // The slot's set of pictures is its own until the task is done.
+            FrameImages& images = images_[static_cast<size_t>(slot.images)];
             bool ok = true;
             if (task->filter) {
-                ok = Filter(*task, slot, &temp);
+                if (!temp) temp = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
+                ok = Filter(*task, slot, images, temp.get());
             } else {
-                const size_t pixels = static_cast<size_t>(codec_.width) * static_cast<size_t>(codec_.height);
-                slot.picture.resize(pixels);
-                slot.edit.resize(pixels);
-                codec_.to_picture(slot.samples.data(), slot.picture.data(), slot.edit.data());
+                if (!images.picture) {
+                    images.picture = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
+                    images.edit = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
+                }
+                codec_.to_picture(slot.samples.get(), images.picture.get(), images.edit.get());
             }
             std::lock_guard lock(mutex_);
             if (task->filter) {
@@ -189,18 +229,19 @@ private:
         }
     }
 
-    bool Filter(Task& task, Slot& slot, std::vector<PixelYC>* temp) {
-        temp->resize(slot.picture.size());
+    size_t Pixels() const { return static_cast<size_t>(codec_.width) * static_cast<size_t>(codec_.height); }
+
+    bool Filter(Task& task, Slot& slot, const FrameImages& images, PixelYC* temp) {
         FrameProcInfo info{};
-        info.edit_image = slot.edit.data();
-        info.temp_image = temp->data();
+        info.edit_image = images.edit.get();
+        info.temp_image = temp;
         info.width = info.max_width = codec_.width;
         info.height = info.max_height = codec_.height;
         info.frame = static_cast<int32_t>(task.frame);
         info.frame_count = static_cast<int32_t>(std::min<int64_t>(task.neighbours.frame_count, INT32_MAX));
         info.edit_handle = &task.neighbours;
         if (FilterOneFrame(host_, &info) == 0) return false;
-        codec_.store(slot.picture.data(), info.edit_image, slot.samples.data());
+        codec_.store(images.picture.get(), info.edit_image, slot.samples.get());
         return true;
     }
 
@@ -220,7 +261,7 @@ private:
                     return;
                 }
             }
-            if (!codec_.write(output_, slot.parameters, slot.samples.data())) {
+            if (!codec_.write(output_, slot.parameters, slot.samples.get())) {
                 std::lock_guard lock(mutex_);
                 error_ = std::string("cannot write the output: ") + std::strerror(errno);
                 return;
@@ -245,6 +286,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Slot> slots_;      // frame n lives in slots_[n % size]
+    std::vector<FrameImages> images_;
     int64_t frames_read_ = 0;      // frames 0 .. frames_read_ - 1 have been read
     int64_t frames_written_ = 0;
     bool input_ended_ = false;
