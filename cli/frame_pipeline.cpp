@@ -154,21 +154,17 @@ private:
         FrameNeighbours neighbours;
     };
 
-    // The oldest frame that can be converted or filtered now. Frames are
-    // converted in order, so that the frames holding pictures always include
-    // one that can be filtered. Under the lock.
+    // The oldest frame that can be converted or filtered now. Frames take
+    // their pictures in order, so that the frames holding pictures always
+    // include one that can be filtered. Under the lock.
     std::optional<Task> NextTask() {
-        bool conversion_waits = false;  // an earlier frame is still to be converted
         for (int64_t frame = frames_written_; frame < frames_read_; ++frame) {
             Slot& slot = SlotOf(frame);
             if (slot.frame != frame) continue;
             if (!slot.converted) {
-                if (slot.converting || conversion_waits) continue;
+                if (slot.converting) continue;
                 slot.images = FreeImages();
-                if (slot.images < 0) {
-                    conversion_waits = true;
-                    continue;
-                }
+                if (slot.images < 0) continue;  // and none for a later frame either
                 images_[static_cast<size_t>(slot.images)].in_use = true;
                 slot.converting = true;
                 return Task{frame, false, {}};
