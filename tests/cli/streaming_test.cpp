@@ -15,14 +15,16 @@ std::string CombedClipWithStreaks(int frames) {
     Clip clip = ParseClip(FfmpegClip("testsrc2=size=320x240:rate=50", "yuv420p", frames,
                                      "tinterlace=mode=interleave_top,setfield=tff"));
     std::vector<Streak> streaks;
-    for (int f = 1; f < frames; f += 2) streaks.push_back({f, 20 + 7 * f, 10 + 3 * f, 20 + f});
+    for (int f = 1; f < frames; f += 2) streaks.push_back({f, 20 + 7 * f % 200, 10 + 3 * f % 250, 20 + f % 40});
     DrawStreaks(&clip, streaks);
     return SerializeClip(clip);
 }
 
+// Many more frames than the window holds, so that every set of pictures is
+// handed out again while the frame calls around it may still be running.
 TEST(Streaming, OutputIsTheSameForEveryThreadCountFileOrPipe) {
     ScratchDir dir;
-    const std::string clip = CombedClipWithStreaks(24);
+    const std::string clip = CombedClipWithStreaks(96);
     WriteFile(dir.Path("in.y4m"), clip);
     ASSERT_EQ(Shell(Rokina() + " -q --threads 1 " + dir.Path("in.y4m") + " " + dir.Path("one.y4m")), 0);
     const std::string reference = ReadFile(dir.Path("one.y4m"));
