@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/image.h"
@@ -150,37 +151,115 @@ void CopyRows(const PassImages& f, int32_t from, int32_t to) {
     }
 }
 
-// The column pass, and with `table` the row pass on each row as soon as the
-// column pass is done with it.
-void RunPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-             const PixelYC* next_image, int line_step, bool field_mode) {
-    const PassImages f{info->edit_image, info->temp_image, prev_image, next_image, info->width,
-                       info->height,     info->max_width,  line_step,  field_mode};
-    const int ls = line_step;
-    if (f.width <= 0 || f.height <= 0) return;
-    // Too few rows for a border above and below: the frame passes through.
-    if (f.height < 2 * ls) return CopyRows(f, 0, f.height);
+// The column pass taken as a sequence of row steps, and with `table` the row
+// pass on each row as soon as the column pass is done with it. Stepped on its
+// own it is one pass; two of them can also be stepped in turn, the second
+// reading what the first has finished.
+class RowWisePass {
+public:
+    RowWisePass(const FilterTable* table, const PassImages& f) : table_(table), f_(f) {}
 
-    CopyRows(f, 0, ls);
-    constexpr int32_t kWindow = 5;  // rows k - 2 * line_step ... k
-    RowFindings findings[kWindow];
-    int32_t unfinished = ls;
-    auto finish = [&](int32_t row) {
-        PixelYC* const source = ImageRow(f.source, f.stride, row);
-        const RowFindings& found = findings[row % kWindow];
-        if (found.negative) ClampRow(source, f.width);
-        if (table != nullptr && found.marks_from < found.marks_to) {
-            ResolveRowMarks(table, ImageRow(f.work, f.stride, row), source, f.width,
+    bool Done() const { return done_; }
+    // Rows 0 ... FinalRows() - 1 of the work image are final. Once that is
+    // more than line_step rows, the pass neither reads nor writes those rows
+    // of the source image any more.
+    int32_t FinalRows() const { return done_ ? f_.height : unfinished_; }
+    // The row the next step examines.
+    int32_t NextRow() const { return next_; }
+
+    void Begin() {
+        const int ls = f_.line_step;
+        if (f_.width <= 0 || f_.height <= 0) {
+            done_ = true;
+            return;
+        }
+        // Too few rows for a border above and below: the frame passes through.
+        if (f_.height < 2 * ls) {
+            CopyRows(f_, 0, f_.height);
+            done_ = true;
+            return;
+        }
+        CopyRows(f_, 0, ls);
+        next_ = unfinished_ = ls;
+        if (next_ >= f_.height - ls) End();
+    }
+
+    void Step() {
+        const int ls = f_.line_step;
+        findings_[next_ % kWindow] = ExamineRow(f_, next_);
+        // Rows after this one need no lumas above next_ + 1 - 2 * line_step.
+        for (; unfinished_ <= next_ - 2 * ls; ++unfinished_) Finish(unfinished_);
+        if (++next_ >= f_.height - ls) End();
+    }
+
+private:
+    static constexpr int32_t kWindow = 5;  // rows k - 2 * line_step ... k
+
+    void End() {
+        for (; unfinished_ < f_.height - f_.line_step; ++unfinished_) Finish(unfinished_);
+        CopyRows(f_, f_.height - f_.line_step, f_.height);
+        done_ = true;
+    }
+
+    void Finish(int32_t row) {
+        PixelYC* const source = ImageRow(f_.source, f_.stride, row);
+        const RowFindings& found = findings_[row % kWindow];
+        if (found.negative) ClampRow(source, f_.width);
+        if (table_ != nullptr && found.marks_from < found.marks_to) {
+            ResolveRowMarks(table_, ImageRow(f_.work, f_.stride, row), source, f_.width,
                             found.marks_from, found.marks_to);
         }
-    };
-    for (int32_t k = ls; k < f.height - ls; ++k) {
-        findings[k % kWindow] = ExamineRow(f, k);
-        // Rows after k need no lumas above k + 1 - 2 * line_step.
-        for (; unfinished <= k - 2 * ls; ++unfinished) finish(unfinished);
     }
-    for (; unfinished < f.height - ls; ++unfinished) finish(unfinished);
-    CopyRows(f, f.height - ls, f.height);
+
+    const FilterTable* table_;
+    PassImages f_;
+    RowFindings findings_[kWindow];
+    int32_t next_ = 0;
+    int32_t unfinished_ = 0;
+    bool done_ = false;
+};
+
+PassImages ImagesOf(const FrameProcInfo* info, const PixelYC* prev_image,
+                    const PixelYC* next_image, int line_step, bool field_mode) {
+    return {info->edit_image, info->temp_image, prev_image, next_image, info->width,
+            info->height,     info->max_width,  line_step,  field_mode};
+}
+
+void RunPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
+             const PixelYC* next_image, int line_step, bool field_mode) {
+    RowWisePass pass(table, ImagesOf(info, prev_image, next_image, line_step, field_mode));
+    for (pass.Begin(); !pass.Done();) pass.Step();
+}
+
+// The second pass reads the work image of the first as its source and
+// writes into the first one's source, a few rows behind it: it examines a
+// row once the first pass has finished every row that row reads.
+void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
+                  const PixelYC* next_image, int line_step, bool field_mode) {
+    const PassImages images = ImagesOf(info, prev_image, next_image, line_step, field_mode);
+    PassImages swapped = images;
+    std::swap(swapped.source, swapped.work);
+    RowWisePass first(table, images);
+    RowWisePass second(table, swapped);
+    const int ls = line_step;
+    bool second_begun = false;
+    auto catch_up = [&] {
+        if (!second_begun) {
+            if (!first.Done() && first.FinalRows() <= ls) return;
+            second.Begin();
+            second_begun = true;
+        }
+        // Row k reads rows k - 2 * line_step ... k + 2 * line_step.
+        while (!second.Done() &&
+               (first.Done() || second.NextRow() + 2 * ls < first.FinalRows())) {
+            second.Step();
+        }
+    };
+    for (first.Begin(); !first.Done();) {
+        first.Step();
+        catch_up();
+    }
+    catch_up();
 }
 
 // The row-wise pass assumes the line steps of the filter and neighbour frames
@@ -210,4 +289,17 @@ void RepairPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* pr
         return RowPassReference(table, info, line_step);
     }
     RunPass(table, info, prev_image, next_image, line_step, field_mode);
+}
+
+void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
+                     const PixelYC* next_image, int16_t* profile, int line_step,
+                     bool field_mode) {
+    if (!RowWiseFits(info, prev_image, next_image, line_step)) {
+        for (int pass = 0; pass < 2; ++pass) {
+            RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode);
+            std::swap(info->edit_image, info->temp_image);
+        }
+        return;
+    }
+    RunTwoPasses(table, info, prev_image, next_image, line_step, field_mode);
 }

@@ -65,8 +65,13 @@ extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info) {
     // Without any neighbour picture nothing can be judged still or moving.
     if (prev_image == nullptr) return finish(1);
 
+    // Each pass repairs edit_image into temp_image, and the two are exchanged.
     const int32_t passes = table->track[kTrackPasses];
-    for (int32_t p = 0; p < passes; ++p) {
+    int32_t p = 0;
+    for (; p + 2 <= passes; p += 2) {
+        RepairTwoPasses(table, info, prev_image, next_image, profile, line_step, field_mode);
+    }
+    if (p < passes) {
         RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode);
         std::swap(info->edit_image, info->temp_image);
     }

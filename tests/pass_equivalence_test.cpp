@@ -296,6 +296,23 @@ TEST_F(PassEquivalence, FusedRepairPassMatchesColumnPassThenRowPass) {
         });
 }
 
+// Both images after two passes, the second on the images exchanged.
+TEST_F(PassEquivalence, FusedTwoPassesMatchTwoRepairPasses) {
+    CompareOnEveryCase(
+        "RepairTwoPasses",
+        [this](const Case& c, PassImages& images, FrameProcInfo* info) {
+            for (int pass = 0; pass < 2; ++pass) {
+                ColumnPassOf(c, images, info);
+                RowPassReference(&table_, info, c.line_step);
+                std::swap(info->edit_image, info->temp_image);
+            }
+        },
+        [this](const Case& c, PassImages& images, FrameProcInfo* info) {
+            RepairTwoPasses(&table_, info, images.prev.data(), images.Next(c),
+                            images.profile.data(), c.line_step, c.line_step == 2);
+        });
+}
+
 TEST_F(PassEquivalence, DetectCombMatchesTheColumnByColumnForm) {
     for (uint32_t seed = 1; seed <= kCaseCount; ++seed) {
         Generator g(seed);
