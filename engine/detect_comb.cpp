@@ -8,8 +8,10 @@
 #include "engine/reference/reference.h"
 #include "engine/simd/group_scans.h"
 
-// The comb measure taken row by row. The two alternating-sign filters in a
-// row amount to this: (j, x) is a hit exactly when the five profile values
+// The comb measure taken row by row: the grouped loop walks the whole groups
+// of pixels down the frame, and the columns past the last whole group are
+// measured here pixel by pixel. The two alternating-sign filters in a column
+// amount to this: (j, x) is a hit exactly when the five profile values
 // P[j - 2] ... P[j + 2] of column x all stand out beyond comb_level and
 // alternate in sign, and P[j] is not -32768 (whose magnitude truncates to a
 // negative value); the hit's strength is |P[j]|. Such a window lies inside
@@ -48,26 +50,6 @@ int16_t HitStrength(const CombImage& f, int32_t j, int32_t x) {
     return strength > comb_level ? strength : int16_t{0};
 }
 
-// Counts the hits of row j (kFirstHitRow <= j < height - kFirstHitRow) and,
-// with a map row, writes every pixel's strength into its luma.
-int32_t CombRow(const CombImage& f, int32_t j, PixelYC* map) {
-    int32_t hits = 0;
-    int32_t x = 0;
-    if (kHaveGroupScans) {
-        CombRows rows{{}, map, f.width};
-        for (int32_t i = 0; i < 7; ++i) rows.row[i] = ImageRow(f.image, f.stride, j - 3 + i);
-        const CombScan scan = ScanCombGroups(rows);
-        hits = scan.hits;
-        x = scan.end;
-    }
-    for (; x < f.width; ++x) {
-        const int16_t strength = HitStrength(f, j, x);
-        if (strength != 0) ++hits;
-        if (map != nullptr) map[x].y = strength;
-    }
-    return hits;
-}
-
 }  // namespace
 
 int32_t DetectComb(const FrameProcInfo* info, const PixelYC* image, PixelYC* comb_map,
@@ -83,12 +65,20 @@ int32_t DetectComb(const FrameProcInfo* info, const PixelYC* image, PixelYC* com
     if (scratch.profile == nullptr) return -1;
 
     int32_t comb_count = 0;
-    for (int32_t j = 0; j < f.height && f.width > 0; ++j) {
+    int32_t x = 0;  // the first column left to the per-pixel code
+    if (kHaveGroupScans && f.width > 0 && f.height > 2 * kFirstHitRow) {
+        const CombScan scan = ScanCombGroups(
+            CombFrame{image, display_map ? comb_map : nullptr, f.width, f.height, f.stride});
+        comb_count = scan.hits;
+        x = scan.end;
+    }
+    for (int32_t j = 0; j < f.height && x < f.width; ++j) {
         PixelYC* const map = display_map ? ImageRow(comb_map, f.stride, j) : nullptr;
-        if (j >= kFirstHitRow && j < f.height - kFirstHitRow) {
-            comb_count += CombRow(f, j, map);
-        } else if (map != nullptr) {
-            for (int32_t x = 0; x < f.width; ++x) map[x].y = 0;
+        const bool hit_row = j >= kFirstHitRow && j < f.height - kFirstHitRow;
+        for (int32_t column = x; column < f.width; ++column) {
+            const int16_t strength = hit_row ? HitStrength(f, j, column) : int16_t{0};
+            if (strength != 0) ++comb_count;
+            if (map != nullptr) map[column].y = strength;
         }
     }
 

@@ -226,6 +226,10 @@ protected:
         const char* name, Reference reference, Fast fast,
         const std::function<void(Generator&, const Case&, PassImages&)>& prepare = nullptr);
 
+    // DetectComb against its column-by-column form on `cases` random frames,
+    // each case as NextCase draws it and then reshaped by `reshape`.
+    void CompareDetectComb(uint32_t cases, const std::function<void(Generator&, Case&)>& reshape);
+
     FilterTable table_{};
     int32_t track_[kTrackCount] = {30, 6, 40, 50, 1};
 };
@@ -313,10 +317,12 @@ TEST_F(PassEquivalence, FusedTwoPassesMatchTwoRepairPasses) {
         });
 }
 
-TEST_F(PassEquivalence, DetectCombMatchesTheColumnByColumnForm) {
-    for (uint32_t seed = 1; seed <= kCaseCount; ++seed) {
+void PassEquivalence::CompareDetectComb(uint32_t cases,
+                                        const std::function<void(Generator&, Case&)>& reshape) {
+    for (uint32_t seed = 1; seed <= cases; ++seed) {
         Generator g(seed);
-        const Case c = g.NextCase(seed);
+        Case c = g.NextCase(seed);
+        reshape(g, c);
         Use(c);
         const Image image = g.Source(c);
         const Image before = image;
@@ -337,6 +343,23 @@ TEST_F(PassEquivalence, DetectCombMatchesTheColumnByColumnForm) {
         ASSERT_TRUE(difference.empty()) << difference << "\n  case: " << c.Describe();
         ASSERT_TRUE(FirstDifference("image", c, before, image).empty()) << c.Describe();
     }
+}
+
+TEST_F(PassEquivalence, DetectCombMatchesTheColumnByColumnForm) {
+    CompareDetectComb(kCaseCount, [](Generator&, Case&) {});
+}
+
+// Rows of up to some thousand pixels, which the grouped loop takes in several
+// strips, each with its own start and end.
+TEST_F(PassEquivalence, DetectCombMatchesOnWideFrames) {
+    CompareDetectComb(
+        300,
+        [](Generator& g, Case& c) {
+            c.width = g.Uniform(1000, 4700);
+            c.max_width = c.width + (g.Chance(50) ? g.Uniform(0, 9) : 0);
+            c.height = g.Uniform(7, 12);
+            c.max_height = c.height;
+        });
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace sse2 {
 #if defined(ROKINA_AVX2_GROUPS)
 namespace avx2 {
 ExamineScan ScanExamineGroups(const ExamineRows& rows);
-CombScan ScanCombGroups(const CombRows& rows);
+CombScan ScanCombGroups(const CombFrame& frame);
 }  // namespace avx2
 #endif
 
@@ -30,11 +30,11 @@ ExamineScan ScanExamineGroups(const ExamineRows& rows) {
     return sse2::ScanExamineGroups(rows);
 }
 
-CombScan ScanCombGroups(const CombRows& rows) {
+CombScan ScanCombGroups(const CombFrame& frame) {
 #if defined(ROKINA_AVX2_GROUPS)
-    if (__builtin_cpu_supports("avx2")) return avx2::ScanCombGroups(rows);
+    if (__builtin_cpu_supports("avx2")) return avx2::ScanCombGroups(frame);
 #endif
-    return sse2::ScanCombGroups(rows);
+    return sse2::ScanCombGroups(frame);
 }
 
 #endif

@@ -43,12 +43,14 @@ struct ExamineScan {
 // neighbour frames. Needs 0 <= spike_level <= 32767.
 ExamineScan ScanExamineGroups(const ExamineRows& rows);
 
-// Source rows j - 3 ... j + 3 for the comb measure of row j, and the luma of
-// the judgement map's row j (nullptr when no map is written).
-struct CombRows {
-    const PixelYC* row[7];
+// The frame the comb measure reads (rows `stride` pixels apart) and its
+// judgement map (nullptr when no map is written).
+struct CombFrame {
+    const PixelYC* image;
     PixelYC* map;
     int32_t width;
+    int32_t height;
+    int32_t stride;
 };
 
 struct CombScan {
@@ -56,9 +58,10 @@ struct CombScan {
     int32_t hits;  // comb hits in the measured columns
 };
 
-// Measures the whole groups of row j and, with a map, writes each pixel's
-// strength (0 where there is no hit). Needs 0 <= comb_level <= 32767.
-CombScan ScanCombGroups(const CombRows& rows);
+// Measures every row of the whole groups from column 0 on and, with a map,
+// writes each of their pixels' strength (0 where there is no hit, and in the
+// first and last three rows). Needs height >= 3 and 0 <= comb_level <= 32767.
+CombScan ScanCombGroups(const CombFrame& frame);
 
 // Whether the grouped loops exist in this build, and whether they include
 // the AVX2 forms: x86 builds with GCC, whose target pragma compiles them for
