@@ -15,7 +15,10 @@ shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 work=""
-frames=200
+# Long enough that what a run costs once (about 0.1 s for the first touch of
+# the frame buffers at 8 threads on this kind of VM) does not stand in for
+# the throughput: 600 frames take about 2 s at 8 threads.
+frames=600
 while [ $# -gt 0 ]; do
   case "$1" in
     --frames) frames="$2"; shift 2 ;;
