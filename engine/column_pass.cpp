@@ -112,8 +112,8 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
                                work,
                                ImageRow(f.prev, f.stride, k),
                                ImageRow(f.next, f.stride, k),
-                               ImageRow(f.prev, f.stride, repairable ? k + ls : k),
-                               ImageRow(f.next, f.stride, repairable ? k + ls : k),
+                               ImageRow(f.prev, f.stride, k + ls),
+                               ImageRow(f.next, f.stride, k + ls),
                                width,
                                repairable,
                                f.field_mode};
