@@ -1,0 +1,88 @@
+#include "cli/option_table.h"
+
+#include <vector>
+
+#include "cli/options.h"
+#include "host/settings.h"
+
+namespace {
+
+std::string Quoted(const char* name) {
+    std::string quoted(1, '"');
+    quoted.append(name).push_back('"');
+    return quoted;
+}
+
+std::string OnOff(int32_t value) { return CheckIsOn(value) ? "on" : "off"; }
+
+CommandLineOption TrackOption(std::string_view flag, TrackIndex index) {
+    const TrackSetting& setting = kTrackSettings[index];
+    return {flag, {}, "N", OptionAction::kTrack, index, OptionGroup::kFilterSettings,
+            Quoted(setting.name) + ", " + std::to_string(setting.minimum) + " to " +
+                std::to_string(setting.maximum) + ", default " + std::to_string(setting.initial),
+            setting.meaning};
+}
+
+// A switch that turns its box to the opposite of the box's default.
+CommandLineOption CheckOption(std::string_view flag, CheckIndex index) {
+    const CheckSetting& setting = kCheckSettings[index];
+    return {flag, {}, {}, OptionAction::kCheck, index, OptionGroup::kFilterSettings,
+            "turns " + Quoted(setting.name) + " " + OnOff(CheckIsOn(setting.initial) ? 0 : 1) +
+                " (default " + OnOff(setting.initial) + ")",
+            setting.meaning};
+}
+
+std::vector<CommandLineOption> BuildTable() {
+    constexpr OptionGroup kRunning = OptionGroup::kRunning;
+    return {
+        TrackOption("--threshold", kTrackThreshold),
+        TrackOption("--min-run", kTrackMinRun),
+        TrackOption("--comb-level", kTrackCombLevel),
+        TrackOption("--comb-count", kTrackCombCount),
+        TrackOption("--passes", kTrackPasses),
+        CheckOption("--no-interlace", kCheckInterlace),
+        CheckOption("--show-comb-map", kCheckShowCombMap),
+        {"--raw", {}, "WxH", OptionAction::kRaw, 0, kRunning, "raw frames instead of Y4M",
+         "headerless frames of W x H PixelYC pixels: y, cb, cr, each a little-endian signed 16-bit "
+         "number (luma 0 to 4096, chroma -2048 to 2048)"},
+        {"--threads", {}, "N", OptionAction::kThreads, 0, kRunning,
+         "1 to " + std::to_string(kMaxThreads) + ", default the number of cores",
+         "frames filtered at once; the output is the same for every N"},
+        {"--plugin", {}, "FILE", OptionAction::kPlugin, 0, kRunning, "load the filter from a plug-in file",
+         "instead of the built-in one (a shared object, or the Windows plug-in in rokina.exe)"},
+        {"--quiet", "-q", {}, OptionAction::kQuiet, 0, kRunning, "no progress on standard error", ""},
+        {"--version", {}, {}, OptionAction::kVersion, 0, kRunning, "print the version and exit", ""},
+        {"--help", "-h", {}, OptionAction::kHelp, 0, kRunning, "print this help and exit", ""},
+    };
+}
+
+}  // namespace
+
+std::span<const CommandLineOption> CommandLineOptions() {
+    static const std::vector<CommandLineOption> table = BuildTable();
+    return table;
+}
+
+const CommandLineOption* FindOption(std::string_view flag) {
+    for (const CommandLineOption& option : CommandLineOptions()) {
+        if (option.flag == flag || (!option.alias.empty() && option.alias == flag)) return &option;
+    }
+    return nullptr;
+}
+
+std::string_view GroupHeading(OptionGroup group) {
+    switch (group) {
+        case OptionGroup::kFilterSettings:
+            return "Filter settings (the name the host editor shows, range, default)";
+        case OptionGroup::kRunning:
+            return "Input, output and running";
+    }
+    return {};
+}
+
+std::string OptionSynopsis(const CommandLineOption& option) {
+    std::string synopsis(option.flag);
+    if (!option.alias.empty()) synopsis.append(", ").append(option.alias);
+    if (!option.value_name.empty()) synopsis.append(" ").append(option.value_name);
+    return synopsis;
+}
