@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/frame_window.h"
+
 namespace {
 
 // The pictures of one frame call. A frame holds a set from its conversion
@@ -43,13 +45,13 @@ class Pipeline {
 public:
     Pipeline(const FilterHost& host, const FrameCodec& codec, const ByteSource& input,
              std::FILE* output, int threads)
-        : host_(host), codec_(codec), input_(input), output_(output), threads_(threads),
-          slots_(2 * static_cast<size_t>(threads) + 4), images_(static_cast<size_t>(threads) + 4) {}
+        : host_(host), codec_(codec), input_(input), output_(output), window_(WindowFor(codec, threads)),
+          slots_(window_.slots), images_(window_.picture_sets) {}
 
     PipelineResult Run(const std::function<void(int64_t)>& progress) {
         std::thread reader([this] { ReadFrames(); });
         std::vector<std::thread> workers;
-        for (int i = 0; i < threads_; ++i) workers.emplace_back([this] { Work(); });
+        for (size_t i = 0; i < window_.workers; ++i) workers.emplace_back([this] { Work(); });
 
         WriteFrames(progress);
 
@@ -277,7 +279,7 @@ private:
     const FrameCodec& codec_;
     const ByteSource& input_;
     std::FILE* const output_;
-    const int threads_;
+    const FrameWindow window_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -13,10 +13,12 @@
 #include "cli/filter_host.h"
 #include "cli/frame_codec.h"
 #include "cli/frame_pipeline.h"
+#include "cli/frame_window.h"
 #include "cli/options.h"
 #include "cli/platform.h"
 #include "cli/plugin_loader.h"
 #include "cli/progress_meter.h"
+#include "cli/thread_budget.h"
 #include "host/registration.h"
 #include "video/byte_source.h"
 #include "video/y4m_reader.h"
@@ -82,6 +84,13 @@ int Run(const Options& options) {
                                     kY4mFrameTag.size() + 1 + codec.frame_bytes);
     }
 
+    const ThreadChoice threads = ChooseThreads(
+        options.threads, options.threads_given, UsableMemoryBytes(),
+        [&](int count) { return WindowFor(codec, count).Bytes(); },
+        std::to_string(codec.width) + "x" + std::to_string(codec.height) + " frames");
+    if (!threads.error.empty()) return Fail(kExitOptions, threads.error);
+    if (!threads.notice.empty() && !options.quiet) std::fprintf(stderr, "rokina: %s\n", threads.notice.c_str());
+
     std::FILE* out = Open(options.output, "wb", stdout);
     if (out == nullptr) {
         return Fail(kExitInputOrOutput, "cannot open output " + options.output + ": " + std::strerror(errno));
@@ -92,7 +101,7 @@ int Run(const Options& options) {
 
     std::optional<ProgressMeter> meter;
     if (!options.quiet && IsTerminal(stderr)) meter.emplace(stderr, total_frames);
-    const PipelineResult result = RunPipeline(host, codec, input, out, options.threads, [&](int64_t done) {
+    const PipelineResult result = RunPipeline(host, codec, input, out, threads.threads, [&](int64_t done) {
         if (meter) meter->Update(done);
     });
     if (meter) meter->Finish(result.frames_written);

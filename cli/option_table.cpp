@@ -47,7 +47,9 @@ std::vector<CommandLineOption> BuildTable() {
          "number (luma 0 to 4096, chroma -2048 to 2048)"},
         {"--threads", {}, "N", OptionAction::kThreads, 0, kRunning,
          "1 to " + std::to_string(kMaxThreads) + ", default the number of cores",
-         "frames filtered at once; the output is the same for every N"},
+         "frames filtered at once; the output is the same for every N. The default is lowered so that "
+         "the frames held at once fit in half of the memory, and a count whose frames cannot fit is "
+         "refused"},
         {"--plugin", {}, "FILE", OptionAction::kPlugin, 0, kRunning, "load the filter from a plug-in file",
          "instead of the built-in one (a shared object, or the Windows plug-in in rokina.exe)"},
         {"--quiet", "-q", {}, OptionAction::kQuiet, 0, kRunning, "no progress on standard error", ""},

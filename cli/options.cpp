@@ -99,6 +99,7 @@ std::string ParseOptions(std::span<const char* const> arguments, int default_thr
                     return RangeError(flag, 1, kMaxThreads, text);
                 }
                 options->threads = static_cast<int>(number);
+                options->threads_given = true;
                 break;
             case OptionAction::kPlugin:
                 if (text.empty()) return "--plugin needs a file name";

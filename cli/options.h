@@ -16,6 +16,7 @@ struct Options {
     int32_t raw_width = 0;
     int32_t raw_height = 0;
     int threads = 1;
+    bool threads_given = false;       // --threads: not lowered to fit the memory, refused if it cannot
     std::string plugin;               // empty: the built-in filter
     bool quiet = false;
     std::string input = "-";

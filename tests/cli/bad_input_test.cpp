@@ -109,6 +109,8 @@ TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
         {"raw largest frame cut", "--raw 16384x2048", "abc", 1,
          "frame 0 (counting from 0): the input ends inside the frame (3 of 201326592 bytes)", ""},
         {"missing input file", "no-such-file.y4m", "", 1, "cannot open input no-such-file.y4m", ""},
+        {"threads beyond the memory", "--threads 256", largest, 2,
+         "of memory for its window of 16384x2048 frames, more than half of the", ""},
         {"missing plug-in", "--plugin no-such-plugin.so", clip, 1, "cannot load plug-in no-such-plugin.so", ""},
     };
     for (const BadCase& c : cases) {
@@ -163,11 +165,24 @@ TEST(BadInput, EveryCutOfAClipWritesTheCompleteFramesBeforeIt) {
     }
 }
 
-TEST(BadInput, HeaderErrorsCreateNoOutputFile) {
-    ScratchDir dir;
-    WriteFile(dir.Path("in.y4m"), "YUV4MPEG2 W64 H48 C411\nFRAME\n");
-    EXPECT_EQ(Shell(Rokina() + " " + dir.Path("in.y4m") + " " + dir.Path("out.y4m") + " 2>/dev/null"), 1);
-    EXPECT_FALSE(FileExists(dir.Path("out.y4m")));
+TEST(BadInput, HeaderErrorsAndThreadsBeyondTheMemoryCreateNoOutputFile) {
+    const struct {
+        const char* header;
+        const char* arguments;
+        int exit_code;
+    } cases[] = {
+        {"YUV4MPEG2 W64 H48 C411\nFRAME\n", "", 1},
+        {"YUV4MPEG2 W16384 H2048 C444p16\n", "--threads 256", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        ScratchDir dir;
+        WriteFile(dir.Path("in.y4m"), c.header);
+        EXPECT_EQ(Shell(Rokina() + " " + c.arguments + " " + dir.Path("in.y4m") + " " + dir.Path("out.y4m") +
+                        " 2>/dev/null"),
+                  c.exit_code);
+        EXPECT_FALSE(FileExists(dir.Path("out.y4m")));
+    }
 }
 
 TEST(BadInput, ClosedOutputPipeEndsCleanly) {

@@ -1,0 +1,19 @@
+#include "cli/frame_window.h"
+
+FrameWindow WindowFor(const FrameCodec& codec, int workers) {
+    const size_t threads = static_cast<size_t>(workers < 1 ? 1 : workers);
+    const uint64_t picture_bytes =
+        static_cast<uint64_t>(codec.width) * static_cast<uint64_t>(codec.height) * sizeof(PixelYC);
+    FrameWindow window;
+    // A frame is read while the threads filter the ones before it and the
+    // writer waits for the oldest: twice the threads keeps them all busy.
+    window.slots = 2 * threads + 4;
+    // The frames being converted or filtered and their neighbours.
+    window.picture_sets = threads + 4;
+    window.workers = threads;
+    window.slot_bytes = codec.frame_bytes;
+    window.picture_set_bytes = 2 * picture_bytes;
+    // The filter takes a profile and a picture-sized comb map for each call.
+    window.worker_bytes = picture_bytes + picture_bytes + static_cast<uint64_t>(codec.height) * sizeof(int16_t);
+    return window;
+}

@@ -1,0 +1,62 @@
+#include "cli/thread_budget.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Threads(int count) { return std::to_string(count) + (count == 1 ? " thread" : " threads"); }
+
+}  // namespace
+
+std::string MemorySize(uint64_t bytes) {
+    char text[32];
+    if (bytes < 1'000'000'000) {
+        std::snprintf(text, sizeof(text), "%.0f MB", static_cast<double>(bytes) / 1e6);
+    } else {
+        std::snprintf(text, sizeof(text), "%.1f GB", static_cast<double>(bytes) / 1e9);
+    }
+    return text;
+}
+
+ThreadChoice ChooseThreads(int requested, bool explicit_count, uint64_t memory_bytes,
+                           const std::function<uint64_t(int)>& window_bytes, const std::string& frames) {
+    ThreadChoice choice;
+    choice.threads = requested < 1 ? 1 : requested;
+    if (memory_bytes == 0) return choice;
+    const uint64_t budget = memory_bytes / 2;
+    auto fits = [&](int threads) { return window_bytes(threads) <= budget; };
+    if (fits(choice.threads)) return choice;
+
+    int most = 0;  // the most threads whose window fits
+    for (int low = 1, high = choice.threads - 1; low <= high;) {
+        const int middle = low + (high - low) / 2;
+        if (fits(middle)) {
+            most = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    const std::string half = "half of the " + MemorySize(memory_bytes) + " of memory here";
+    if (explicit_count && choice.threads > 1) {
+        choice.error = "--threads " + std::to_string(choice.threads) + " needs about " +
+                       MemorySize(window_bytes(choice.threads)) + " of memory for its window of " + frames +
+                       ", more than " + half + " (" +
+                       (most > 0 ? "at most --threads " + std::to_string(most) + " fits" : "only --threads 1 runs") +
+                       ")";
+        return choice;
+    }
+    if (most == 0) {
+        const std::string lowered =
+            choice.threads > 1 ? "1 thread instead of " + std::to_string(choice.threads) + ": " : "";
+        choice.notice = lowered + "even one thread's window of " + frames + " needs about " +
+                        MemorySize(window_bytes(1)) + ", more than " + half;
+        choice.threads = 1;
+        return choice;
+    }
+    choice.notice = Threads(most) + " instead of " + std::to_string(choice.threads) + ", so that the window of " +
+                    frames + " fits in " + half + " (" + std::to_string(choice.threads) + " would need about " +
+                    MemorySize(window_bytes(choice.threads)) + ")";
+    choice.threads = most;
+    return choice;
+}
