@@ -17,6 +17,7 @@
 #include "bench/frame_call.h"
 #include "engine/engine.h"
 #include "engine/reference/reference.h"
+#include "host/thresholds.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ FilterTable LinkedFilter() {
 bool JudgedCombed(const FrameCall& call) {
     std::vector<PixelYC> map(call.Picture().size());
     const int32_t limit = kTrackSettings[kTrackCombCount].initial * 10;
-    return DetectComb(&call.Info(), call.Picture().data(), map.data(), false) > limit;
+    return DetectComb(&call.Info(), call.Picture().data(), map.data(), false,
+                      ThresholdsOfTracks(kTrackInitial.data())) > limit;
 }
 
 // The three passes of the column-by-column forms on the frame of `call`.
@@ -43,11 +45,12 @@ void RunReference(const FrameCall& call, const FilterTable& table, bool field_mo
     std::vector<int16_t> profile(static_cast<size_t>(info.height));
     info.edit_image = edit.data();
     info.temp_image = temp.data();
-    DetectCombReference(&info, info.edit_image, map.data(), false);
+    const Thresholds thresholds = ThresholdsOfTracks(table.track);
+    DetectCombReference(&info, info.edit_image, map.data(), false, thresholds);
     const int line_step = field_mode ? 2 : 1;
     ColumnPassReference(&info, call.Clip().frames[0].data(), call.Clip().frames[2].data(),
-                        profile.data(), line_step, field_mode);
-    RowPassReference(&table, &info, line_step);
+                        profile.data(), line_step, field_mode, thresholds);
+    RowPassReference(&table, &info, line_step, thresholds);
 }
 
 void Memcpy(benchmark::State& state, Geometry g) {

@@ -37,6 +37,7 @@ struct PassImages {
     int32_t stride;
     int line_step;
     bool field_mode;
+    Thresholds thresholds;
 };
 
 const PixelYC* SourceRow(const PassImages& f, int32_t row) {
@@ -50,6 +51,7 @@ bool SpikeShaped(const PassImages& f, int32_t k, int32_t x) {
     const int32_t a = SecondDifference(luma(k - 2 * ls), luma(k - ls), luma(k));
     const int32_t c = SecondDifference(luma(k - ls), luma(k), luma(k + ls));
     const int32_t b = SecondDifference(luma(k), luma(k + ls), luma(k + 2 * ls));
+    const int32_t spike_level = f.thresholds.spike_level;
     const bool spike = f.field_mode ? c > spike_level : std::abs(c) > spike_level;
     return spike && a * b > 0 && b * c < 0;
 }
@@ -71,7 +73,8 @@ bool ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
     PixelYC s = SourceRow(f, k)[x];
     const PixelYC& p = ImageRow(f.prev, f.stride, k)[x];
     const PixelYC& n = ImageRow(f.next, f.stride, k)[x];
-    if (StillAgainst(s, p) || StillAgainst(s, n)) return false;
+    const int32_t still_level = f.thresholds.still_level;
+    if (StillAgainst(s, p, still_level) || StillAgainst(s, n, still_level)) return false;
     s.y = std::max<int16_t>(s.y, 0);
     if (!MotionAgainst(s, p) || !MotionAgainst(s, n)) return false;
     return WriteRepair(f, k, x);
@@ -101,6 +104,7 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
     RowFindings found;
     int32_t x = 0;
     // A spike_level beyond 16 bits leaves every pixel to the per-pixel code.
+    const int32_t spike_level = f.thresholds.spike_level;
     if (kHaveGroupScans && spike_level >= 0 && spike_level <= INT16_MAX) {
         // Rows two line steps away exist only where the row is repairable.
         auto row = [&](int32_t offset) { return repairable ? SourceRow(f, k + offset) : source; };
@@ -116,7 +120,9 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
                                ImageRow(f.next, f.stride, k + ls),
                                width,
                                repairable,
-                               f.field_mode};
+                               f.field_mode,
+                               spike_level,
+                               f.thresholds.still_level};
         const ExamineScan scan = ScanExamineGroups(rows);
         found.negative = scan.negative;
         found.marks_from = scan.marks_from;
@@ -207,7 +213,7 @@ private:
         if (found.negative) ClampRow(source, f_.width);
         if (table_ != nullptr && found.marks_from < found.marks_to) {
             ResolveRowMarks(table_, ImageRow(f_.work, f_.stride, row), source, f_.width,
-                            found.marks_from, found.marks_to);
+                            found.marks_from, found.marks_to, f_.thresholds.spike_level);
         }
     }
 
@@ -220,14 +226,17 @@ private:
 };
 
 PassImages ImagesOf(const FrameProcInfo* info, const PixelYC* prev_image,
-                    const PixelYC* next_image, int line_step, bool field_mode) {
+                    const PixelYC* next_image, int line_step, bool field_mode,
+                    const Thresholds& thresholds) {
     return {info->edit_image, info->temp_image, prev_image, next_image, info->width,
-            info->height,     info->max_width,  line_step,  field_mode};
+            info->height,     info->max_width,  line_step,  field_mode, thresholds};
 }
 
 void RunPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-             const PixelYC* next_image, int line_step, bool field_mode) {
-    RowWisePass pass(table, ImagesOf(info, prev_image, next_image, line_step, field_mode));
+             const PixelYC* next_image, int line_step, bool field_mode,
+             const Thresholds& thresholds) {
+    RowWisePass pass(table,
+                     ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds));
     for (pass.Begin(); !pass.Done();) pass.Step();
 }
 
@@ -235,8 +244,10 @@ void RunPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_
 // writes into the first one's source, a few rows behind it: it examines a
 // row once the first pass has finished every row that row reads.
 void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-                  const PixelYC* next_image, int line_step, bool field_mode) {
-    const PassImages images = ImagesOf(info, prev_image, next_image, line_step, field_mode);
+                  const PixelYC* next_image, int line_step, bool field_mode,
+                  const Thresholds& thresholds) {
+    const PassImages images =
+        ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds);
     PassImages swapped = images;
     std::swap(swapped.source, swapped.work);
     RowWisePass first(table, images);
@@ -275,31 +286,35 @@ bool RowWiseFits(const FrameProcInfo* info, const PixelYC* prev_image, const Pix
 }  // namespace
 
 void ColumnPass(FrameProcInfo* info, const PixelYC* prev_image, const PixelYC* next_image,
-                int16_t* profile, int line_step, bool field_mode) {
+                int16_t* profile, int line_step, bool field_mode, const Thresholds& thresholds) {
     if (!RowWiseFits(info, prev_image, next_image, line_step)) {
-        return ColumnPassReference(info, prev_image, next_image, profile, line_step, field_mode);
+        return ColumnPassReference(info, prev_image, next_image, profile, line_step, field_mode,
+                                   thresholds);
     }
-    RunPass(nullptr, info, prev_image, next_image, line_step, field_mode);
+    RunPass(nullptr, info, prev_image, next_image, line_step, field_mode, thresholds);
 }
 
 void RepairPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-                const PixelYC* next_image, int16_t* profile, int line_step, bool field_mode) {
+                const PixelYC* next_image, int16_t* profile, int line_step, bool field_mode,
+                const Thresholds& thresholds) {
     if (!RowWiseFits(info, prev_image, next_image, line_step)) {
-        ColumnPassReference(info, prev_image, next_image, profile, line_step, field_mode);
-        return RowPassReference(table, info, line_step);
+        ColumnPassReference(info, prev_image, next_image, profile, line_step, field_mode,
+                            thresholds);
+        return RowPassReference(table, info, line_step, thresholds);
     }
-    RunPass(table, info, prev_image, next_image, line_step, field_mode);
+    RunPass(table, info, prev_image, next_image, line_step, field_mode, thresholds);
 }
 
 void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
                      const PixelYC* next_image, int16_t* profile, int line_step,
-                     bool field_mode) {
+                     bool field_mode, const Thresholds& thresholds) {
     if (!RowWiseFits(info, prev_image, next_image, line_step)) {
         for (int pass = 0; pass < 2; ++pass) {
-            RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode);
+            RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode,
+                       thresholds);
             std::swap(info->edit_image, info->temp_image);
         }
         return;
     }
-    RunTwoPasses(table, info, prev_image, next_image, line_step, field_mode);
+    RunTwoPasses(table, info, prev_image, next_image, line_step, field_mode, thresholds);
 }

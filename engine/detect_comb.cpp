@@ -34,7 +34,7 @@ int32_t Luma(const CombImage& f, int32_t row, int32_t x) {
 }
 
 // The strength of the hit at (j, x), or 0 when there is none.
-int16_t HitStrength(const CombImage& f, int32_t j, int32_t x) {
+int16_t HitStrength(const CombImage& f, int32_t j, int32_t x, int32_t comb_level) {
     int16_t p[5];
     for (int32_t i = 0; i < 5; ++i) {
         const int32_t row = j - 2 + i;
@@ -53,10 +53,11 @@ int16_t HitStrength(const CombImage& f, int32_t j, int32_t x) {
 }  // namespace
 
 int32_t DetectComb(const FrameProcInfo* info, const PixelYC* image, PixelYC* comb_map,
-                   bool display_map) {
+                   bool display_map, const Thresholds& thresholds) {
+    const int32_t comb_level = thresholds.comb_level;
     // The grouped tests compare 16-bit lanes against comb_level.
     if (comb_level < 0 || comb_level > INT16_MAX) {
-        return DetectCombReference(info, image, comb_map, display_map);
+        return DetectCombReference(info, image, comb_map, display_map, thresholds);
     }
     const CombImage f{image, info->width, info->height, info->max_width};
     // The scratch of the column-by-column form, still taken and given back in
@@ -68,7 +69,7 @@ int32_t DetectComb(const FrameProcInfo* info, const PixelYC* image, PixelYC* com
     int32_t x = 0;  // the first column left to the per-pixel code
     if (kHaveGroupScans && f.width > 0 && f.height > 2 * kFirstHitRow) {
         const CombScan scan = ScanCombGroups(
-            CombFrame{image, display_map ? comb_map : nullptr, f.width, f.height, f.stride});
+            CombFrame{image, display_map ? comb_map : nullptr, f.width, f.height, f.stride, comb_level});
         comb_count = scan.hits;
         x = scan.end;
     }
@@ -76,7 +77,7 @@ int32_t DetectComb(const FrameProcInfo* info, const PixelYC* image, PixelYC* com
         PixelYC* const map = display_map ? ImageRow(comb_map, f.stride, j) : nullptr;
         const bool hit_row = j >= kFirstHitRow && j < f.height - kFirstHitRow;
         for (int32_t column = x; column < f.width; ++column) {
-            const int16_t strength = hit_row ? HitStrength(f, j, column) : int16_t{0};
+            const int16_t strength = hit_row ? HitStrength(f, j, column, comb_level) : int16_t{0};
             if (strength != 0) ++comb_count;
             if (map != nullptr) map[column].y = strength;
         }

@@ -5,6 +5,7 @@
 #include "engine/image.h"
 #include "engine/repair_pass.h"
 #include "engine/scratch.h"
+#include "host/thresholds.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void WriteCombMapPicture(const FrameProcInfo* info, const PixelYC* comb_map, Pix
 
 }  // namespace
 
-extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info) {
+int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds) {
     auto* profile = static_cast<int16_t*>(AllocateScratch(CountOf(info->height), sizeof(int16_t)));
     auto* comb_map = static_cast<PixelYC*>(AllocateScratch(
         SaturatingProduct(CountOf(info->max_width), CountOf(info->max_height)), sizeof(PixelYC)));
@@ -51,7 +52,7 @@ extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info) {
     if (CheckIsOn(table->check[kCheckInterlace])) {
         const bool display_map = host->is_saving(info->edit_handle) != 1 &&
                                  CheckIsOn(table->check[kCheckShowCombMap]);
-        const int32_t comb_count = DetectComb(info, info->edit_image, comb_map, display_map);
+        const int32_t comb_count = DetectComb(info, info->edit_image, comb_map, display_map, thresholds);
         if (comb_count < 0) return finish(0);
         field_mode = comb_count > ScaledTrack(table->track[kTrackCombCount], 10);
         if (display_map) {
@@ -69,11 +70,16 @@ extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info) {
     const int32_t passes = table->track[kTrackPasses];
     int32_t p = 0;
     for (; p + 2 <= passes; p += 2) {
-        RepairTwoPasses(table, info, prev_image, next_image, profile, line_step, field_mode);
+        RepairTwoPasses(table, info, prev_image, next_image, profile, line_step, field_mode,
+                        thresholds);
     }
     if (p < passes) {
-        RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode);
+        RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode, thresholds);
         std::swap(info->edit_image, info->temp_image);
     }
     return finish(1);
+}
+
+extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info) {
+    return FilterFrame(table, info, Thresholds{spike_level, still_level, comb_level});
 }

@@ -6,7 +6,7 @@
 
 // A pixel is still against a neighbour frame when every component lies
 // within still_level of it.
-inline bool StillAgainst(const PixelYC& s, const PixelYC& neighbour) {
+inline bool StillAgainst(const PixelYC& s, const PixelYC& neighbour, int32_t still_level) {
     return std::abs(s.y - neighbour.y) < still_level &&
            std::abs(s.cb - neighbour.cb) < still_level &&
            std::abs(s.cr - neighbour.cr) < still_level;

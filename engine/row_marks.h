@@ -10,4 +10,4 @@
 // least "幅" marks, and restores every other mark from source. The marks lie
 // in columns marks_from ... marks_to - 1; outside them the row holds none.
 void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* source, int32_t width,
-                     int32_t marks_from, int32_t marks_to);
+                     int32_t marks_from, int32_t marks_to, int32_t spike_level);

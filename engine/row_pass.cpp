@@ -35,7 +35,7 @@ int32_t NextMark(const PixelYC* row, int32_t x, int32_t width) {
 // Only marks start or end anything, so the sweep jumps from one mark to the
 // next; the run state of the row pass is then the stretch of marks at hand.
 void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* source, int32_t width,
-                     int32_t marks_from, int32_t marks_to) {
+                     int32_t marks_from, int32_t marks_to, int32_t spike_level) {
     auto reject = [&](int32_t from, int32_t to) {
         for (int32_t i = from; i < to; ++i) work[i].y = source[i].y;
     };
@@ -67,10 +67,11 @@ void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* sou
     }
 }
 
-void RowPass(const FilterTable* table, FrameProcInfo* info, int line_step) {
+void RowPass(const FilterTable* table, FrameProcInfo* info, int line_step,
+             const Thresholds& thresholds) {
     for (int32_t k = line_step; k < info->height - line_step; ++k) {
         ResolveRowMarks(table, ImageRow(info->temp_image, info->max_width, k),
                         ImageRow(info->edit_image, info->max_width, k), info->width, 0,
-                        info->width);
+                        info->width, thresholds.spike_level);
     }
 }

@@ -1,4 +1,4 @@
-#include "host/settings.h"
+#include "engine/thresholds.h"
 #include "host/thresholds.h"
 
 int32_t spike_level = 0;
@@ -6,9 +6,9 @@ int32_t still_level = 0;
 int32_t comb_level = 0;
 
 extern "C" int FilterUpdate(FilterTable* table) {
-    const int32_t threshold = table->track[kTrackThreshold];
-    spike_level = ScaledTrack(threshold, 10);
-    still_level = ScaledTrack(threshold, 2);
-    comb_level = ScaledTrack(table->track[kTrackCombLevel], 15);
+    const Thresholds derived = ThresholdsOfTracks(table->track);
+    spike_level = derived.spike_level;
+    still_level = derived.still_level;
+    comb_level = derived.comb_level;
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "host/settings.h"
+#include "host/thresholds.h"
 
 namespace {
 

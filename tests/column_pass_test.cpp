@@ -48,7 +48,7 @@ class ColumnPassCase : public testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ColumnPassCase, MarksExactlyTheSpikesAndClampsTheExaminedRows) {
     const ColumnCase& c = GetParam();
-    UpdateThresholds(c.threshold, 40);
+    const Thresholds thresholds = ThresholdsFor(c.threshold, 40);
     const size_t rows = c.source.y.size();
     TestImage source = ColumnImage(c.source, rows);
     TestImage work = source;
@@ -61,7 +61,8 @@ TEST_P(ColumnPassCase, MarksExactlyTheSpikesAndClampsTheExaminedRows) {
     std::vector<int16_t> profile(rows + 2, kGuard);
 
     FrameProcInfo info = FrameOf(source, work);
-    ColumnPass(&info, prev.data(), next.data(), profile.data(), c.field_mode ? 2 : 1, c.field_mode);
+    ColumnPass(&info, prev.data(), next.data(), profile.data(), c.field_mode ? 2 : 1, c.field_mode,
+               thresholds);
 
     EXPECT_EQ(ColumnLumas(work), c.work);
     EXPECT_EQ(ColumnLumas(source), c.source_after.value_or(c.source.y));
@@ -163,7 +164,6 @@ const ColumnCase kColumnCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ColumnPassCase, testing::ValuesIn(kColumnCases), CaseName());
 
 TEST(ColumnPass, WidthZeroWritesNothing) {
-    UpdateThresholds(30, 40);
     TestImage source = FlatImage(2, 5, PixelYC{-3, 1, 2});
     TestImage work = FlatImage(2, 5, PixelYC{9, 9, 9});
     const TestImage source_before = source;
@@ -172,7 +172,8 @@ TEST(ColumnPass, WidthZeroWritesNothing) {
     FrameProcInfo info = FrameOf(source, work);
     info.width = 0;
 
-    ColumnPass(&info, source_before.data(), source_before.data(), profile.data(), 1, false);
+    ColumnPass(&info, source_before.data(), source_before.data(), profile.data(), 1, false,
+               ThresholdsFor(30, 40));
 
     EXPECT_TRUE(SameBuffer(source_before, source));
     EXPECT_TRUE(SameBuffer(work_before, work));

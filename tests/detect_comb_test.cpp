@@ -39,17 +39,19 @@ class DetectCombCase : public testing::TestWithParam<CombCase> {};
 
 TEST_P(DetectCombCase, CountsAndMapsTheHits) {
     const CombCase& c = GetParam();
-    UpdateThresholds(30, c.comb_strength);
+    const Thresholds thresholds = ThresholdsFor(30, c.comb_strength);
     TestImage image = FrameOfColumns(c.column);
     const TestImage image_before = image;
     TestImage map = FrameOfColumns(Column(c.column.size(), kMapBefore));
     const TestImage map_before = map;
     FrameProcInfo info = FrameOf(image, map);
 
-    EXPECT_EQ(DetectComb(&info, image.data(), map.data(), false), c.hits_per_column * kWidth);
+    EXPECT_EQ(DetectComb(&info, image.data(), map.data(), false, thresholds),
+              c.hits_per_column * kWidth);
     EXPECT_TRUE(SameBuffer(map_before, map)) << "without display_map the map is not touched";
 
-    EXPECT_EQ(DetectComb(&info, image.data(), map.data(), true), c.hits_per_column * kWidth);
+    EXPECT_EQ(DetectComb(&info, image.data(), map.data(), true, thresholds),
+              c.hits_per_column * kWidth);
     EXPECT_EQ(Lumas(map), Lumas(FrameOfColumns(c.map)));
     EXPECT_TRUE(OnlyLumaChanged(map_before, map));
     EXPECT_TRUE(SameBuffer(image_before, image));
@@ -88,14 +90,14 @@ const CombCase kCombCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DetectCombCase, testing::ValuesIn(kCombCases), CaseName());
 
-TEST(DetectComb, LevelIsStrictAndFollowsFilterUpdate) {
+TEST(DetectComb, LevelIsStrict) {
     TestImage image = FrameOfColumns(Alternating(100, 400, 9));  // |P| = 600
     TestImage map = image;
     FrameProcInfo info = FrameOf(image, map);
-    UpdateThresholds(30, 39);  // comb_level 585
-    EXPECT_EQ(DetectComb(&info, image.data(), map.data(), false), 3 * kWidth);
-    UpdateThresholds(30, 40);  // comb_level 600
-    EXPECT_EQ(DetectComb(&info, image.data(), map.data(), false), 0);
+    // comb_level 585, then 600
+    EXPECT_EQ(DetectComb(&info, image.data(), map.data(), false, ThresholdsFor(30, 39)),
+              3 * kWidth);
+    EXPECT_EQ(DetectComb(&info, image.data(), map.data(), false, ThresholdsFor(30, 40)), 0);
 }
 
 struct EmptyFrame : NamedCase {
@@ -107,14 +109,13 @@ class DetectCombEmptyFrame : public testing::TestWithParam<EmptyFrame> {};
 
 // No rows or no columns: nothing is read (the image is null) or written.
 TEST_P(DetectCombEmptyFrame, CountsNothingAndTouchesNothing) {
-    UpdateThresholds(30, 0);
     TestImage map = FlatImage(3, 4, PixelYC{kMapBefore, 3, 4});
     const TestImage map_before = map;
     FrameProcInfo info = FrameOf(map, map);
     info.width = GetParam().width;
     info.height = GetParam().height;
 
-    EXPECT_EQ(DetectComb(&info, nullptr, map.data(), true), 0);
+    EXPECT_EQ(DetectComb(&info, nullptr, map.data(), true, ThresholdsFor(30, 0)), 0);
     EXPECT_TRUE(SameBuffer(map_before, map));
 }
 

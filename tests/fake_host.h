@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "host/thresholds.h"
 #include "tests/test_image.h"
 
 // One call the filter made to a host service, with its arguments.

@@ -8,6 +8,7 @@
 #include "tests/fake_host.h"
 #include "tests/named_case.h"
 #include "tests/test_image.h"
+#include "tests/thresholds_for_test.h"
 
 namespace {
 
@@ -343,6 +344,28 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"MinRunOfTheStreakLength", kTrackMinRun, 7, false, Outcome::kRepaired},
         SettingCase{"PassZeroActsAtOnce", kTrackPasses, 0, false, Outcome::kUntouched}),
     CaseName());
+
+// A host holding thresholds of its own: FilterFrame compares against them,
+// whatever FilterUpdate derived last, and FilterProc against FilterUpdate's.
+TEST_F(FilterProcTest, FilterFrameTakesTheThresholdsItIsGiven) {
+    host.check[kCheckInterlace] = 0;
+    host.track[kTrackThreshold] = 100;
+    host.Update();
+    struct {
+        int32_t threshold;
+        Outcome outcome;
+    } const cases[] = {{30, Outcome::kRepaired}, {100, Outcome::kKept}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("threshold " + std::to_string(c.threshold));
+        UseInput(StreakFrame());
+        const TestImage clean = CleanFrame();
+        host.frames = {{0, clean.data()}, {2, clean.data()}};
+        FrameProcInfo info = Record(1, 3);
+        EXPECT_EQ(FilterFrame(host.table(), &info, ThresholdsFor(c.threshold, 40)), 1);
+        ExpectOutcome(info, c.outcome, clean);
+    }
+    ExpectMiddleFrameOutcome(StreakFrame(), CleanFrame(), Outcome::kKept);
+}
 
 // A frame lower than two rows passes through the exchange unchanged.
 TEST_F(FilterProcTest, FrameOfOneRowIsOutputUnchanged) {

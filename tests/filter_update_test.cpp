@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "host/thresholds.h"
 #include "tests/named_case.h"
 
 namespace {

@@ -194,7 +194,7 @@ protected:
         track_[kTrackMinRun] = c.min_run;
         track_[kTrackCombLevel] = c.comb_strength;
         table_.track = track_;
-        FilterUpdate(&table_);
+        thresholds_ = ThresholdsOfTracks(track_);
     }
 
     PassImages Images(Generator& g, const Case& c) {
@@ -232,6 +232,7 @@ protected:
 
     FilterTable table_{};
     int32_t track_[kTrackCount] = {30, 6, 40, 50, 1};
+    Thresholds thresholds_ = ThresholdsOfTracks(track_);
 };
 
 template <typename Reference, typename Fast>
@@ -253,25 +254,30 @@ void PassEquivalence::CompareOnEveryCase(
     }
 }
 
-void ColumnPassOf(const Case& c, PassImages& images, FrameProcInfo* info) {
+void ColumnPassOf(const Case& c, PassImages& images, FrameProcInfo* info,
+                  const Thresholds& thresholds) {
     ColumnPassReference(info, images.prev.data(), images.Next(c), images.profile.data(),
-                        c.line_step, c.line_step == 2);
+                        c.line_step, c.line_step == 2, thresholds);
 }
 
 TEST_F(PassEquivalence, ColumnPassMatchesTheColumnByColumnForm) {
-    CompareOnEveryCase("ColumnPass", ColumnPassOf,
-                       [](const Case& c, PassImages& images, FrameProcInfo* info) {
-                           ColumnPass(info, images.prev.data(), images.Next(c),
-                                      images.profile.data(), c.line_step, c.line_step == 2);
-                       });
+    CompareOnEveryCase(
+        "ColumnPass",
+        [this](const Case& c, PassImages& images, FrameProcInfo* info) {
+            ColumnPassOf(c, images, info, thresholds_);
+        },
+        [this](const Case& c, PassImages& images, FrameProcInfo* info) {
+            ColumnPass(info, images.prev.data(), images.Next(c), images.profile.data(),
+                       c.line_step, c.line_step == 2, thresholds_);
+        });
 }
 
 // Row passes on the marks a column pass leaves and on marks strewn anywhere.
 TEST_F(PassEquivalence, RowPassMatchesTheColumnByColumnForm) {
-    auto prepare = [](Generator& g, const Case& c, PassImages& images) {
+    auto prepare = [this](Generator& g, const Case& c, PassImages& images) {
         if (g.Chance(50)) {
             FrameProcInfo info = images.Info(c);
-            ColumnPassOf(c, images, &info);
+            ColumnPassOf(c, images, &info, thresholds_);
         } else {
             images.work = g.Source(c);
         }
@@ -279,10 +285,10 @@ TEST_F(PassEquivalence, RowPassMatchesTheColumnByColumnForm) {
     CompareOnEveryCase(
         "RowPass",
         [this](const Case& c, PassImages&, FrameProcInfo* info) {
-            RowPassReference(&table_, info, c.line_step);
+            RowPassReference(&table_, info, c.line_step, thresholds_);
         },
         [this](const Case& c, PassImages&, FrameProcInfo* info) {
-            RowPass(&table_, info, c.line_step);
+            RowPass(&table_, info, c.line_step, thresholds_);
         },
         prepare);
 }
@@ -291,12 +297,12 @@ TEST_F(PassEquivalence, FusedRepairPassMatchesColumnPassThenRowPass) {
     CompareOnEveryCase(
         "RepairPass",
         [this](const Case& c, PassImages& images, FrameProcInfo* info) {
-            ColumnPassOf(c, images, info);
-            RowPassReference(&table_, info, c.line_step);
+            ColumnPassOf(c, images, info, thresholds_);
+            RowPassReference(&table_, info, c.line_step, thresholds_);
         },
         [this](const Case& c, PassImages& images, FrameProcInfo* info) {
             RepairPass(&table_, info, images.prev.data(), images.Next(c), images.profile.data(),
-                       c.line_step, c.line_step == 2);
+                       c.line_step, c.line_step == 2, thresholds_);
         });
 }
 
@@ -306,14 +312,14 @@ TEST_F(PassEquivalence, FusedTwoPassesMatchTwoRepairPasses) {
         "RepairTwoPasses",
         [this](const Case& c, PassImages& images, FrameProcInfo* info) {
             for (int pass = 0; pass < 2; ++pass) {
-                ColumnPassOf(c, images, info);
-                RowPassReference(&table_, info, c.line_step);
+                ColumnPassOf(c, images, info, thresholds_);
+                RowPassReference(&table_, info, c.line_step, thresholds_);
                 std::swap(info->edit_image, info->temp_image);
             }
         },
         [this](const Case& c, PassImages& images, FrameProcInfo* info) {
             RepairTwoPasses(&table_, info, images.prev.data(), images.Next(c),
-                            images.profile.data(), c.line_step, c.line_step == 2);
+                            images.profile.data(), c.line_step, c.line_step == 2, thresholds_);
         });
 }
 
@@ -336,8 +342,9 @@ void PassEquivalence::CompareDetectComb(uint32_t cases,
         info.max_height = c.max_height;
         const bool display_map = g.Chance(50);
         const int32_t expected =
-            DetectCombReference(&info, image.data(), expected_map.data(), display_map);
-        const int32_t actual = DetectComb(&info, image.data(), actual_map.data(), display_map);
+            DetectCombReference(&info, image.data(), expected_map.data(), display_map, thresholds_);
+        const int32_t actual =
+            DetectComb(&info, image.data(), actual_map.data(), display_map, thresholds_);
         const std::string difference = FirstDifference("comb map", c, expected_map, actual_map);
         ASSERT_EQ(expected, actual) << "comb count\n  case: " << c.Describe();
         ASSERT_TRUE(difference.empty()) << difference << "\n  case: " << c.Describe();

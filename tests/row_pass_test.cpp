@@ -15,12 +15,13 @@ using Row = std::vector<int16_t>;
 // Source and work chroma differ, so that a write of a whole pixel shows.
 constexpr int16_t kSourceCb = 5, kSourceCr = -5, kWorkCb = 6, kWorkCr = -6;
 
-void RunRowPass(int32_t min_run, TestImage& source, TestImage& work, int line_step) {
+void RunRowPass(int32_t threshold, int32_t min_run, TestImage& source, TestImage& work,
+                int line_step) {
     int32_t track[kTrackCount] = {30, min_run, 40, 50, 1};
     FilterTable table{};
     table.track = track;
     FrameProcInfo info = FrameOf(source, work);
-    RowPass(&table, &info, line_step);
+    RowPass(&table, &info, line_step, ThresholdsFor(threshold, 40));
 }
 
 struct RowCase : NamedCase {
@@ -37,7 +38,6 @@ class RowPassCase : public testing::TestWithParam<RowCase> {};
 // their negative work lumas would look like marks.
 TEST_P(RowPassCase, ResolvesEveryMarkOfTheRow) {
     const RowCase& c = GetParam();
-    UpdateThresholds(c.threshold, 40);
     const Row border_source(c.source.size(), 999);
     const Row border_work(c.source.size(), -1);
     TestImage source =
@@ -46,7 +46,7 @@ TEST_P(RowPassCase, ResolvesEveryMarkOfTheRow) {
     const TestImage source_before = source;
     const TestImage work_before = work;
 
-    RunRowPass(c.min_run, source, work, 1);
+    RunRowPass(c.threshold, c.min_run, source, work, 1);
 
     EXPECT_EQ(Lumas(work), (LumaRows{border_work, c.expected, border_work}));
     EXPECT_TRUE(OnlyLumaChanged(work_before, work));
@@ -97,7 +97,6 @@ class RowPassRows : public testing::TestWithParam<RowRangeCase> {};
 TEST_P(RowPassRows, ResolvesOnlyRowsAtLeastOneLineStepFromTheBorder) {
     const int line_step = GetParam().line_step;
     const int32_t height = GetParam().height;
-    UpdateThresholds(30, 40);
     const Row marked = {100, -500, -510, 50};
     const Row resolved = {500, 500, 510, 50};
     TestImage source =
@@ -106,7 +105,7 @@ TEST_P(RowPassRows, ResolvesOnlyRowsAtLeastOneLineStepFromTheBorder) {
     const TestImage source_before = source;
     const TestImage work_before = work;
 
-    RunRowPass(2, source, work, line_step);
+    RunRowPass(30, 2, source, work, line_step);
 
     LumaRows expected;
     for (int32_t k = 0; k < height; ++k) {

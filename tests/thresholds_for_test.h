@@ -2,15 +2,12 @@
 
 #include <cstdint>
 
-#include "host/filter_table.h"
+#include "engine/thresholds.h"
 #include "host/settings.h"
-#include "host/thresholds.h"
 
-// Sets spike_level, still_level and comb_level the way the host does: by
-// calling FilterUpdate with "しきい値" and "ｲﾝﾀｰLv" at the given values.
-inline void UpdateThresholds(int32_t threshold, int32_t comb_strength) {
-    int32_t track[kTrackCount] = {threshold, 6, comb_strength, 50, 1};
-    FilterTable table{};
-    table.track = track;
-    FilterUpdate(&table);
+// The thresholds the host's FilterUpdate would derive from "しきい値" and
+// "ｲﾝﾀｰLv" at the given values.
+inline Thresholds ThresholdsFor(int32_t threshold, int32_t comb_strength) {
+    const int32_t track[kTrackCount] = {threshold, 6, comb_strength, 50, 1};
+    return ThresholdsOfTracks(track);
 }

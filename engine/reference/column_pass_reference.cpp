@@ -6,7 +6,9 @@
 
 void ColumnPassReference(FrameProcInfo* info, const PixelYC* prev_image,
                          const PixelYC* next_image, int16_t* profile, int line_step,
-                         bool field_mode) {
+                         bool field_mode, const Thresholds& thresholds) {
+    const int32_t spike_level = thresholds.spike_level;
+    const int32_t still_level = thresholds.still_level;
     PixelYC* const source = info->edit_image;
     PixelYC* const work = info->temp_image;
     const int32_t width = info->width;
@@ -36,7 +38,7 @@ void ColumnPassReference(FrameProcInfo* info, const PixelYC* prev_image,
             PixelYC& s = at(source, k, x);
             const PixelYC& p = at(prev_image, k, x);
             const PixelYC& n = at(next_image, k, x);
-            const bool moving = !StillAgainst(s, p) && !StillAgainst(s, n);
+            const bool moving = !StillAgainst(s, p, still_level) && !StillAgainst(s, n, still_level);
             if (s.y < 0) s.y = 0;
 
             bool repair = false;

@@ -9,7 +9,7 @@ namespace {
 
 // b when a, b, c alternate in sign and all three stand out beyond comb_level,
 // else 0. A zero tap has no sign.
-int16_t AlternatingTap(int16_t a, int16_t b, int16_t c) {
+int16_t AlternatingTap(int16_t a, int16_t b, int16_t c, int32_t comb_level) {
     const bool alternating = (a < 0 && b > 0 && c < 0) || (a > 0 && b < 0 && c > 0);
     const bool strong =
         std::abs(a) > comb_level && std::abs(b) > comb_level && std::abs(c) > comb_level;
@@ -19,7 +19,8 @@ int16_t AlternatingTap(int16_t a, int16_t b, int16_t c) {
 }  // namespace
 
 int32_t DetectCombReference(const FrameProcInfo* info, const PixelYC* image,
-                            PixelYC* comb_map, bool display_map) {
+                            PixelYC* comb_map, bool display_map, const Thresholds& thresholds) {
+    const int32_t comb_level = thresholds.comb_level;
     const int32_t width = info->width;
     const int32_t height = info->height;
     const int32_t stride = info->max_width;
@@ -39,13 +40,13 @@ int32_t DetectCombReference(const FrameProcInfo* info, const PixelYC* image,
         }
         first[0] = first[height - 1] = 0;
         for (int32_t j = 1; j < height - 1; ++j) {
-            first[j] = AlternatingTap(profile[j - 1], profile[j], profile[j + 1]);
+            first[j] = AlternatingTap(profile[j - 1], profile[j], profile[j + 1], comb_level);
         }
         // The second filter needs only the first filter's output, so it
         // overwrites the profile.
         int16_t* const second = profile;
         for (int32_t j = 1; j < height - 1; ++j) {
-            second[j] = AlternatingTap(first[j - 1], first[j], first[j + 1]);
+            second[j] = AlternatingTap(first[j - 1], first[j], first[j + 1], comb_level);
         }
 
         for (int32_t j = 1; j < height - 1; ++j) {

@@ -11,9 +11,10 @@
 
 void ColumnPassReference(FrameProcInfo* info, const PixelYC* prev_image,
                          const PixelYC* next_image, int16_t* profile, int line_step,
-                         bool field_mode);
+                         bool field_mode, const Thresholds& thresholds);
 
-void RowPassReference(const FilterTable* table, FrameProcInfo* info, int line_step);
+void RowPassReference(const FilterTable* table, FrameProcInfo* info, int line_step,
+                      const Thresholds& thresholds);
 
 int32_t DetectCombReference(const FrameProcInfo* info, const PixelYC* image,
-                            PixelYC* comb_map, bool display_map);
+                            PixelYC* comb_map, bool display_map, const Thresholds& thresholds);

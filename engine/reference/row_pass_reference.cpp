@@ -3,7 +3,9 @@
 #include "engine/image.h"
 #include "engine/reference/reference.h"
 
-void RowPassReference(const FilterTable* table, FrameProcInfo* info, int line_step) {
+void RowPassReference(const FilterTable* table, FrameProcInfo* info, int line_step,
+                      const Thresholds& thresholds) {
+    const int32_t spike_level = thresholds.spike_level;
     const int32_t width = info->width;
     const int32_t height = info->height;
     const int32_t stride = info->max_width;

@@ -8,7 +8,6 @@
 
 #include "engine/simd/sse2_group.h"
 #include "engine/engine.h"
-#include "host/thresholds.h"
 
 #if defined(ROKINA_PIXEL_GROUPS)
 namespace sse2 {

@@ -26,6 +26,8 @@ struct ExamineRows {
     int32_t width;
     bool repairable;
     bool field_mode;
+    int32_t spike_level;
+    int32_t still_level;
 };
 
 struct ExamineScan {
@@ -40,7 +42,7 @@ struct ExamineScan {
 // The column pass on the whole groups of row `here`: copies them into `work`
 // with negative lumas raised to 0 and writes the provisional repair of every
 // pixel whose profile has the shape of a spike and that differs from both
-// neighbour frames. Needs 0 <= spike_level <= 32767.
+// neighbour frames. Needs 0 <= rows.spike_level <= 32767.
 ExamineScan ScanExamineGroups(const ExamineRows& rows);
 
 // The frame the comb measure reads (rows `stride` pixels apart) and its
@@ -51,6 +53,7 @@ struct CombFrame {
     int32_t width;
     int32_t height;
     int32_t stride;
+    int32_t comb_level;
 };
 
 struct CombScan {
@@ -60,7 +63,7 @@ struct CombScan {
 
 // Measures every row of the whole groups from column 0 on and, with a map,
 // writes each of their pixels' strength (0 where there is no hit, and in the
-// first and last three rows). Needs height >= 3 and 0 <= comb_level <= 32767.
+// first and last three rows). Needs height >= 3 and 0 <= frame.comb_level <= 32767.
 CombScan ScanCombGroups(const CombFrame& frame);
 
 // Whether the grouped loops exist in this build, and whether they include

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "host/thresholds.h"
 
 #if defined(ROKINA_AVX2_GROUPS)
 #pragma GCC push_options

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "host/thresholds.h"
 #include "plugin/tests/clip.h"
 #include "plugin/tests/fake_host.h"
 #include "plugin/tests/plugin_loader.h"
@@ -139,14 +140,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PluginAsHost, testing::ValuesIn(kHostCases),
 // only that one, is judged combed with the default settings.
 TEST(DropoutClip, IsJudgedCombedOnlyWhenInterleaved) {
     std::array<int32_t, kTrackCount> track = {30, 6, 40, 50, 1};
-    FilterTable linked{};
-    linked.track = track.data();
-    ASSERT_EQ(FilterUpdate(&linked), 1);
     const int32_t comb_count_limit = track[kTrackCombCount] * 10;
     for (const bool combed : {false, true}) {
         Clip clip = MakeDropoutClip(1, combed);
         const FrameProcInfo info = FrameOf(clip.frames[0], clip.frames[0]);
-        const int32_t comb_count = DetectComb(&info, clip.frames[0].data(), nullptr, false);
+        const int32_t comb_count = DetectComb(&info, clip.frames[0].data(), nullptr, false,
+                                              ThresholdsOfTracks(track.data()));
         EXPECT_EQ(comb_count > comb_count_limit, combed) << "comb count " << comb_count;
     }
 }
