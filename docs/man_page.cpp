@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/option_table.h"
+#include "docs/write_file.h"
 
 namespace {
 
@@ -73,9 +74,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string page = ManPage(argv[2]);
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (file == nullptr || std::fwrite(page.data(), 1, page.size(), file) != page.size() ||
-        std::fclose(file) != 0) {
+    if (!WriteFile(argv[1], page)) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
         return 1;
     }

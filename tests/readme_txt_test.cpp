@@ -1,0 +1,135 @@
+// readme.txt as Windows Notepad and a Japanese user read it: UTF-8 behind a
+// byte-order mark, CRLF line ends, every section, and every setting of the
+// settings table with the name the editor shows, its range, its default and
+// its Japanese meaning.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "docs/japanese_wrap.h"
+#include "host/settings.h"
+
+namespace {
+
+std::string ReadFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Whether `text` is well-formed UTF-8: no stray continuation bytes, no
+// overlong forms, no surrogates, nothing beyond U+10FFFF.
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            length = 1, code = lead;
+        } else if (lead >= 0xc2 && lead < 0xe0) {
+            length = 2, code = lead & 0x1f;
+        } else if (lead >= 0xe0 && lead < 0xf0) {
+            length = 3, code = lead & 0x0f;
+        } else if (lead >= 0xf0 && lead < 0xf5) {
+            length = 4, code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3f);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000)) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string WithoutSpaces(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != ' ' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
+class ReadmeTxt : public testing::Test {
+protected:
+    void SetUp() override {
+        bytes_ = ReadFile(ROKINA_README_TXT);
+        ASSERT_GT(bytes_.size(), 3u) << "cannot read " << ROKINA_README_TXT;
+        text_ = bytes_.substr(3);
+    }
+
+    // The text from the heading "■name" to the next heading.
+    std::string Section(const std::string& name) const {
+        const size_t start = text_.find("\r\n■" + name + "\r\n");
+        if (start == std::string::npos) return {};
+        const size_t end = text_.find("\r\n■", start + 2);
+        return text_.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+
+    std::string bytes_;
+    std::string text_;  // after the byte-order mark
+};
+
+TEST_F(ReadmeTxt, IsUtf8WithByteOrderMarkAndCrlfLines) {
+    EXPECT_EQ(bytes_.substr(0, 3), "\xef\xbb\xbf");
+    EXPECT_TRUE(IsUtf8(text_));
+    ASSERT_TRUE(text_.ends_with("\r\n"));
+    std::istringstream lines(text_);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        ASSERT_TRUE(line.ends_with('\r')) << "line " << number << " does not end with CRLF: " << line;
+        line.pop_back();
+        EXPECT_EQ(line.find('\r'), std::string::npos) << "stray CR in line " << number;
+        // Commands (indented by four) may be wider; prose is wrapped.
+        if (!line.starts_with("    rokina.exe") && !line.starts_with("    ffmpeg")) {
+            EXPECT_LE(DisplayWidth(line), 78u) << "line " << number << " is too wide: " << line;
+        }
+    }
+}
+
+TEST_F(ReadmeTxt, HasEverySectionInOrder) {
+    size_t previous = 0;
+    for (const char* name : {"概要", "導入方法", "設定項目", "調整のこつ", "動作環境", "更新履歴", "ライセンス"}) {
+        const size_t at = text_.find("\r\n■" + std::string(name) + "\r\n");
+        ASSERT_NE(at, std::string::npos) << "no section " << name;
+        EXPECT_GT(at, previous) << name << " out of order";
+        previous = at;
+    }
+    EXPECT_NE(text_.find("version " ROKINA_VERSION), std::string::npos);
+    EXPECT_NE(Section("更新履歴").find("version " ROKINA_VERSION), std::string::npos)
+        << "the change history does not name this version";
+}
+
+TEST_F(ReadmeTxt, ListsEverySettingWithRangeDefaultAndMeaning) {
+    const std::string settings = Section("設定項目");
+    const std::string flat = WithoutSpaces(settings);
+    for (const TrackSetting& setting : kTrackSettings) {
+        const size_t at = settings.find("「" + std::string(setting.name) + "」（トラックバー）");
+        ASSERT_NE(at, std::string::npos) << setting.name;
+        const std::string range = "範囲：" + std::to_string(setting.minimum) + "～" +
+                                  std::to_string(setting.maximum) + "　初期値：" +
+                                  std::to_string(setting.initial);
+        EXPECT_EQ(settings.find(range, at), settings.find("\r\n    ", at) + 6) << setting.name;
+        EXPECT_NE(flat.find(WithoutSpaces(setting.meaning_ja)), std::string::npos) << setting.name;
+    }
+    for (const CheckSetting& setting : kCheckSettings) {
+        const size_t at = settings.find("「" + std::string(setting.name) + "」（チェックボックス）");
+        ASSERT_NE(at, std::string::npos) << setting.name;
+        const std::string initial = std::string("初期値：") + (CheckIsOn(setting.initial) ? "オン" : "オフ");
+        EXPECT_EQ(settings.find(initial, at), settings.find("\r\n    ", at) + 6) << setting.name;
+        EXPECT_NE(flat.find(WithoutSpaces(setting.meaning_ja)), std::string::npos) << setting.name;
+    }
+}
+
+}  // namespace
