@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/pixel_yc.h"
+#include "motion/motion_field.h"
+#include "motion/motion_search.h"
+
+// What one caller keeps from frame to frame so that aligning a frame's
+// neighbours allocates nothing once the first frame has sized it. It carries
+// no result from one frame to the next: every frame's vectors come from its
+// own three pictures, so the output never depends on the order in which
+// frames are filtered.
+struct MotionScratch {
+    LumaPyramid current;
+    LumaPyramid neighbour;
+    std::vector<MotionField> coarse_fields;
+    MotionField field;
+};
+
+// One picture: `width` × `height` pixels, rows `stride` pixels apart (a
+// field of a frame is every other row of it).
+struct PictureView {
+    const PixelYC* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+};
+
+// The neighbour pictures to hand the filter for `current`: `previous` and
+// `next` each moved onto `current` by block motion estimation and
+// compensation, written to `out_previous` and `out_next` (in the layout of
+// the pictures, `stride` apart). A neighbour that is the current picture
+// itself (at the ends of a clip) is handed on as it is, and so is the second
+// of two neighbours that are one picture.
+struct AlignedNeighbours {
+    const PixelYC* previous = nullptr;
+    const PixelYC* next = nullptr;
+};
+AlignedNeighbours AlignNeighbours(const PixelYC* previous, const PictureView& current, const PixelYC* next,
+                                  const MotionSettings& settings, MotionScratch* scratch, PixelYC* out_previous,
+                                  PixelYC* out_next);
+
+// Aligns one neighbour picture (of current's geometry) to `current`.
+void AlignNeighbour(const PixelYC* neighbour, const PictureView& current, const MotionSettings& settings,
+                    MotionScratch* scratch, PixelYC* out);

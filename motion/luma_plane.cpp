@@ -1,0 +1,81 @@
+#include "motion/luma_plane.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void Allocate(int32_t width, int32_t height, int32_t margin, LumaPlane* plane) {
+    plane->width = width;
+    plane->height = height;
+    plane->margin = margin;
+    plane->stride = width + 2 * margin;
+    plane->samples.resize(static_cast<size_t>(plane->stride) * static_cast<size_t>(height + 2 * margin));
+}
+
+// Repeats the outermost samples of every row into the side margins, then the
+// top and bottom rows (margins included) into the rows above and below.
+void FillMargins(LumaPlane* plane) {
+    const int32_t m = plane->margin;
+    const int32_t w = plane->width;
+    if (w == 0 || plane->height == 0) return;
+    for (int32_t y = 0; y < plane->height; ++y) {
+        uint8_t* row = plane->At(0, y);
+        std::memset(row - m, row[0], static_cast<size_t>(m));
+        std::memset(row + w, row[w - 1], static_cast<size_t>(m));
+    }
+    for (int32_t y = 1; y <= m; ++y) {
+        std::memcpy(plane->At(-m, -y), plane->At(-m, 0), static_cast<size_t>(plane->stride));
+        std::memcpy(plane->At(-m, plane->height - 1 + y), plane->At(-m, plane->height - 1),
+                    static_cast<size_t>(plane->stride));
+    }
+}
+
+uint8_t Luma8(int16_t y) { return static_cast<uint8_t>(std::clamp(y >> 4, 0, 255)); }
+
+uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+}  // namespace
+
+void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32_t stride, bool despike,
+                    int32_t margin, LumaPlane* plane) {
+    Allocate(width, height, margin, plane);
+    for (int32_t y = 0; y < height; ++y) {
+        const PixelYC* row = picture + static_cast<ptrdiff_t>(y) * stride;
+        uint8_t* out = plane->At(0, y);
+        for (int32_t x = 0; x < width; ++x) out[x] = Luma8(row[x].y);
+    }
+    if (despike && height >= 3) {
+        // Row by row from the top, keeping the row above as it was.
+        std::vector<uint8_t> above(plane->At(0, 0), plane->At(0, 0) + width);
+        std::vector<uint8_t> current(static_cast<size_t>(width));
+        for (int32_t y = 1; y + 1 < height; ++y) {
+            uint8_t* row = plane->At(0, y);
+            const uint8_t* below = plane->At(0, y + 1);
+            std::memcpy(current.data(), row, static_cast<size_t>(width));
+            for (int32_t x = 0; x < width; ++x) row[x] = Median3(above[x], current[x], below[x]);
+            above.swap(current);
+        }
+    }
+    FillMargins(plane);
+}
+
+void HalveLumaPlane(const LumaPlane& fine, int32_t margin, LumaPlane* coarse) {
+    Allocate((fine.width + 1) / 2, (fine.height + 1) / 2, margin, coarse);
+    // An odd last column or row reads one sample into the fine plane's
+    // margin, which repeats the edge. The two rows are averaged first, then
+    // the two columns, each rounding up (what pavgb does).
+    std::vector<uint8_t> rows(static_cast<size_t>(2 * coarse->width));
+    for (int32_t y = 0; y < coarse->height; ++y) {
+        const uint8_t* top = fine.At(0, 2 * y);
+        const uint8_t* bottom = fine.At(0, 2 * y + 1);
+        for (size_t x = 0; x < rows.size(); ++x) rows[x] = static_cast<uint8_t>((top[x] + bottom[x] + 1) >> 1);
+        uint8_t* out = coarse->At(0, y);
+        for (int32_t x = 0; x < coarse->width; ++x) {
+            out[x] = static_cast<uint8_t>((rows[2 * x] + rows[2 * x + 1] + 1) >> 1);
+        }
+    }
+    FillMargins(coarse);
+}

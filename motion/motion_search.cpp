@@ -1,0 +1,168 @@
+#include "motion/motion_search.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "motion/block_sad.h"
+
+namespace {
+
+// Steps of one pixel that refine a block's vector at each finer level.
+constexpr int32_t kRefineSteps = 1;
+
+struct Candidate {
+    MotionVector vector;
+    uint32_t cost = UINT32_MAX;
+};
+
+int32_t Length(const MotionVector& v) { return std::abs(v.dx) + std::abs(v.dy); }
+
+// Matches one block of the current plane against the neighbour plane.
+class BlockMatch {
+public:
+    BlockMatch(const LumaPlane& current, const LumaPlane& neighbour, int32_t x, int32_t y, int32_t width,
+               int32_t height, int32_t reach, const MotionSettings& settings)
+        : current_(current), neighbour_(neighbour), x_(x), y_(y), width_(width), height_(height),
+          reach_(reach),
+          moved_penalty_(static_cast<uint32_t>(settings.zero_bias) * static_cast<uint32_t>(width * height)) {
+        Try({0, 0});
+    }
+
+    // Keeps `v` (clamped to the reach) when it costs less than the best so
+    // far; on a tie, the shorter vector.
+    void Try(MotionVector v) {
+        v.dx = std::clamp(v.dx, -reach_, reach_);
+        v.dy = std::clamp(v.dy, -reach_, reach_);
+        if (!FirstTry(v)) return;
+        const uint32_t sad = Sad(v);
+        const uint32_t cost = sad + (v == MotionVector{} ? 0 : moved_penalty_);
+        if (cost < best_.cost || (cost == best_.cost && Length(v) < Length(best_.vector))) best_ = {v, cost};
+    }
+
+    // Tries the eight vectors one pixel around the best, up to `steps` times
+    // while that finds a better one.
+    void Refine(int32_t steps) {
+        for (int32_t step = 0; step < steps; ++step) {
+            const MotionVector centre = best_.vector;
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    if (dx != 0 || dy != 0) Try({centre.dx + dx, centre.dy + dy});
+                }
+            }
+            if (best_.vector == centre) break;
+        }
+    }
+
+    MotionVector best() const { return best_.vector; }
+
+    // For a search that tries every vector once.
+    void KeepNoList() { tried_count_ = -1; }
+
+private:
+    // False when `v` was tried already: the candidates of the finer levels
+    // and the squares of the refinement overlap.
+    bool FirstTry(const MotionVector& v) {
+        if (tried_count_ < 0) return true;
+        for (int32_t i = 0; i < tried_count_; ++i) {
+            if (tried_[i] == v) return false;
+        }
+        if (tried_count_ < kMaxTried) tried_[tried_count_++] = v;
+        return true;
+    }
+
+    uint32_t Sad(const MotionVector& v) const {
+        return BlockSad(current_.At(x_, y_), current_.stride, neighbour_.At(x_ + v.dx, y_ + v.dy), neighbour_.stride,
+                        width_, height_);
+    }
+
+    const LumaPlane& current_;
+    const LumaPlane& neighbour_;
+    const int32_t x_, y_, width_, height_, reach_;
+    const uint32_t moved_penalty_;
+    Candidate best_;
+    static constexpr int32_t kMaxTried = 32;
+    MotionVector tried_[kMaxTried];
+    int32_t tried_count_ = 0;  // -1: no list kept
+};
+
+void SizeField(const LumaPlane& plane, int32_t block, MotionField* field) {
+    field->block = block;
+    field->columns = (plane.width + block - 1) / block;
+    field->rows = (plane.height + block - 1) / block;
+    field->vectors.assign(static_cast<size_t>(field->columns) * static_cast<size_t>(field->rows), MotionVector{});
+}
+
+// One level: every block searched in full (no coarser field) or from the
+// coarser field's vectors, doubled.
+void SearchLevel(const LumaPlane& current, const LumaPlane& neighbour, int32_t reach, const MotionSettings& settings,
+                 const MotionField* coarser, MotionField* field) {
+    const int32_t block = settings.block;
+    SizeField(current, block, field);
+    for (int32_t row = 0; row < field->rows; ++row) {
+        for (int32_t column = 0; column < field->columns; ++column) {
+            const int32_t x = column * block;
+            const int32_t y = row * block;
+            BlockMatch match(current, neighbour, x, y, std::min(block, current.width - x),
+                             std::min(block, current.height - y), reach, settings);
+            if (coarser == nullptr) {
+                match.KeepNoList();
+                const int32_t range = std::min(settings.top_range, reach);
+                for (int32_t dy = -range; dy <= range; ++dy) {
+                    for (int32_t dx = -range; dx <= range; ++dx) match.Try({dx, dy});
+                }
+            } else {
+                const int32_t parent_column = std::min(column / 2, coarser->columns - 1);
+                const int32_t parent_row = std::min(row / 2, coarser->rows - 1);
+                static constexpr int32_t kAround[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                for (const auto& [ox, oy] : kAround) {
+                    const int32_t c = parent_column + ox;
+                    const int32_t r = parent_row + oy;
+                    if (c < 0 || r < 0 || c >= coarser->columns || r >= coarser->rows) continue;
+                    const MotionVector v = coarser->At(c, r);
+                    match.Try({2 * v.dx, 2 * v.dy});
+                }
+                match.Refine(kRefineSteps);
+            }
+            field->At(column, row) = match.best();
+        }
+    }
+}
+
+}  // namespace
+
+int32_t PyramidLevels(int32_t width, const MotionSettings& settings) {
+    int32_t levels = 0;
+    while ((width >> levels) > settings.coarsest_width && levels < 6) ++levels;
+    return levels;
+}
+
+int32_t ReachAtLevel(int32_t level, int32_t levels, const MotionSettings& settings) {
+    int32_t reach = settings.top_range;
+    for (int32_t l = levels; l > level; --l) reach = 2 * reach + kRefineSteps;
+    return reach;
+}
+
+void BuildLumaPyramid(const PixelYC* picture, int32_t width, int32_t height, int32_t stride,
+                      const MotionSettings& settings, LumaPyramid* pyramid) {
+    const int32_t levels = PyramidLevels(width, settings);
+    pyramid->levels.resize(static_cast<size_t>(levels) + 1);
+    BuildLumaPlane(picture, width, height, stride, settings.despike, ReachAtLevel(0, levels, settings),
+                   &pyramid->levels[0]);
+    for (int32_t l = 1; l <= levels; ++l) {
+        HalveLumaPlane(pyramid->levels[static_cast<size_t>(l) - 1], ReachAtLevel(l, levels, settings),
+                       &pyramid->levels[static_cast<size_t>(l)]);
+    }
+}
+
+void EstimateMotion(const LumaPyramid& current, const LumaPyramid& neighbour, const MotionSettings& settings,
+                    std::vector<MotionField>* scratch, MotionField* field) {
+    const int32_t levels = static_cast<int32_t>(current.levels.size()) - 1;
+    scratch->resize(static_cast<size_t>(std::max(levels, 0)));
+    const MotionField* coarser = nullptr;
+    for (int32_t l = levels; l >= 0; --l) {
+        MotionField* out = l == 0 ? field : &(*scratch)[static_cast<size_t>(l) - 1];
+        SearchLevel(current.levels[static_cast<size_t>(l)], neighbour.levels[static_cast<size_t>(l)],
+                    ReachAtLevel(l, levels, settings), settings, coarser, out);
+        coarser = out;
+    }
+}
