@@ -25,6 +25,8 @@ void TallyFrame(RepairTally& tally, const uint8_t* clean, const uint8_t* mask, c
             tally.clean_changed += error != 0;
             tally.clean_damaged += !repaired;
             tally.clean_lifted += clean_value < scale.black && result_value == scale.black;
+            tally.clean_lit += clean_value > scale.black;
+            tally.clean_lit_changed += clean_value > scale.black && error != 0;
             tally.squared_error_clean += squared;
         }
     }

@@ -13,6 +13,8 @@ struct RepairTally {
     int64_t clean_changed = 0;          // clean pixels that differ at all
     int64_t clean_damaged = 0;          // clean pixels off by more than the tolerance
     int64_t clean_lifted = 0;           // clean pixels below black that came out black
+    int64_t clean_lit = 0;              // clean pixels above black (the text of a credits clip)
+    int64_t clean_lit_changed = 0;      // ... of them, those that differ at all
     double squared_error_streaks = 0;
     double squared_error_clean = 0;
 };

@@ -20,6 +20,8 @@ constexpr const char* kUsage =
     "  of clean, default 8 on the 8-bit scale), changed (share of other pixels\n"
     "  that differ at all), damaged (share of other pixels off by more than N),\n"
     "  lifted (share of other pixels below black that came out exactly black),\n"
+    "  lit_changed (share of other pixels above black that differ at all: the\n"
+    "  text of a clip of light text on black),\n"
     "  psnr (whole picture) and psnr_mask (streak pixels only), in dB.\n";
 
 struct Input {
@@ -121,10 +123,11 @@ int main(int argc, char** argv) {
     auto share = [](int64_t part, int64_t whole) {
         return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
     };
-    std::printf("frames=%lld streak_pixels=%lld repaired=%.6f changed=%.6f damaged=%.6f lifted=%.6f psnr=%.3f psnr_mask=%.3f\n",
+    std::printf("frames=%lld streak_pixels=%lld repaired=%.6f changed=%.6f damaged=%.6f lifted=%.6f lit_changed=%.6f psnr=%.3f psnr_mask=%.3f\n",
                 static_cast<long long>(tally.frames), static_cast<long long>(tally.streak_pixels),
                 share(tally.streak_repaired, tally.streak_pixels), share(tally.clean_changed, tally.clean_pixels),
                 share(tally.clean_damaged, tally.clean_pixels), share(tally.clean_lifted, tally.clean_pixels),
+                share(tally.clean_lit_changed, tally.clean_lit),
                 Psnr(tally.squared_error_streaks + tally.squared_error_clean,
                      tally.streak_pixels + tally.clean_pixels, format.bit_depth),
                 Psnr(tally.squared_error_streaks, tally.streak_pixels, format.bit_depth));

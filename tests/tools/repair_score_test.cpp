@@ -21,6 +21,8 @@ TEST(RepairScore, SplitsPixelsByTheMaskAndTheTolerance) {
     EXPECT_EQ(tally.clean_changed, 4);
     EXPECT_EQ(tally.clean_damaged, 3);
     EXPECT_EQ(tally.clean_lifted, 1) << "below black and now exactly black";
+    EXPECT_EQ(tally.clean_lit, 3) << "the clean pixels above black";
+    EXPECT_EQ(tally.clean_lit_changed, 2);
     EXPECT_DOUBLE_EQ(tally.squared_error_streaks, 64 + 81 + 4900);
     EXPECT_DOUBLE_EQ(tally.squared_error_clean, 1 + 81 + 121 + 100);
 }
