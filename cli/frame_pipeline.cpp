@@ -34,6 +34,8 @@ struct Slot {
     bool filtering = false;
     bool filtered = false;   // `samples` hold the output frame
     bool failed = false;     // the filter returned 0
+    bool as_fields = false;  // filtered field by field
+    int64_t repaired = 0;    // luma samples repaired
     bool written = false;
     std::string parameters;
     std::unique_ptr<uint8_t[]> samples;  // frame_bytes long once the slot was first used
@@ -44,9 +46,9 @@ std::string FrameName(int64_t frame) { return "frame " + std::to_string(frame); 
 class Pipeline {
 public:
     Pipeline(const FilterHost& host, const FrameCodec& codec, const ByteSource& input,
-             std::FILE* output, int threads)
+             std::FILE* output, int threads, const FrameChooser& choose)
         : host_(host), codec_(codec), input_(input), output_(output), window_(WindowFor(codec, threads)),
-          slots_(window_.slots), images_(window_.picture_sets) {}
+          choose_(choose), slots_(window_.slots), images_(window_.picture_sets) {}
 
     PipelineResult Run(const std::function<void(int64_t)>& progress) {
         std::thread reader([this] { ReadFrames(); });
@@ -67,6 +69,8 @@ public:
         changed_.wait(lock, [&] { return reader_done_ || reading_; });
         PipelineResult result;
         result.frames_written = frames_written_;
+        result.frames_as_fields = frames_as_fields_;
+        result.repaired = repaired_;
         result.error = error_.empty() ? input_error_ : error_;
         result.reader_running = !reader_done_;
         lock.unlock();
@@ -99,7 +103,8 @@ private:
             if (!slot.written || slot.images >= 0) continue;
             slot.frame = -1;
             slot.converting = slot.converted = slot.filtering = slot.filtered = false;
-            slot.failed = slot.written = false;
+            slot.failed = slot.written = slot.as_fields = false;
+            slot.repaired = 0;
         }
     }
 
@@ -153,7 +158,7 @@ private:
     struct Task {
         int64_t frame;
         bool filter;  // else convert
-        FrameNeighbours neighbours;
+        FramePictures pictures;
     };
 
     // The oldest frame that can be converted or filtered now. Frames take
@@ -179,12 +184,14 @@ private:
             slot.filtering = true;
             Task task{frame, true, {}};
             const PixelYC* self = Picture(frame);
-            task.neighbours.pictures[0] = frame == 0 ? self : Picture(frame - 1);
-            task.neighbours.pictures[1] = self;
-            task.neighbours.pictures[2] = has_next ? Picture(frame + 1) : self;
-            task.neighbours.frame = frame;
+            task.pictures.previous = frame == 0 ? self : Picture(frame - 1);
+            task.pictures.current = self;
+            task.pictures.next = has_next ? Picture(frame + 1) : self;
+            task.pictures.width = codec_.width;
+            task.pictures.height = codec_.height;
+            task.pictures.frame = frame;
             // Enough to tell the filter whether this is the last frame.
-            task.neighbours.frame_count = frames_read_;
+            task.pictures.frame_count = frames_read_;
             return task;
         }
         return std::nullopt;
@@ -229,17 +236,13 @@ private:
 
     size_t Pixels() const { return static_cast<size_t>(codec_.width) * static_cast<size_t>(codec_.height); }
 
-    bool Filter(Task& task, Slot& slot, const FrameImages& images, PixelYC* temp) {
-        FrameProcInfo info{};
-        info.edit_image = images.edit.get();
-        info.temp_image = temp;
-        info.width = info.max_width = codec_.width;
-        info.height = info.max_height = codec_.height;
-        info.frame = static_cast<int32_t>(task.frame);
-        info.frame_count = static_cast<int32_t>(std::min<int64_t>(task.neighbours.frame_count, INT32_MAX));
-        info.edit_handle = &task.neighbours;
-        if (FilterOneFrame(host_, &info) == 0) return false;
-        codec_.store(images.picture.get(), info.edit_image, slot.samples.get());
+    bool Filter(const Task& task, Slot& slot, const FrameImages& images, PixelYC* temp) {
+        const FrameChoices choices = choose_(slot.parameters);
+        const FrameResult result = FilterFrame(host_, task.pictures, choices, images.edit.get(), temp);
+        if (result.picture == nullptr) return false;
+        slot.as_fields = choices.fields;
+        slot.repaired = result.repaired;
+        codec_.store(images.picture.get(), result.picture, slot.samples.get());
         return true;
     }
 
@@ -268,6 +271,8 @@ private:
                 std::lock_guard lock(mutex_);
                 slot.written = true;
                 frames_written_ = frame + 1;
+                frames_as_fields_ += slot.as_fields;
+                repaired_ += slot.repaired;
                 ReleaseFinishedSlots();
             }
             changed_.notify_all();
@@ -280,6 +285,7 @@ private:
     const ByteSource& input_;
     std::FILE* const output_;
     const FrameWindow window_;
+    const FrameChooser& choose_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -287,6 +293,8 @@ private:
     std::vector<FrameImages> images_;
     int64_t frames_read_ = 0;      // frames 0 .. frames_read_ - 1 have been read
     int64_t frames_written_ = 0;
+    int64_t frames_as_fields_ = 0;  // of the frames written
+    int64_t repaired_ = 0;          // luma samples repaired in the frames written
     bool input_ended_ = false;
     bool reader_done_ = false;
     bool reading_ = false;         // the reader is inside a read
@@ -298,8 +306,8 @@ private:
 }  // namespace
 
 PipelineResult RunPipeline(const FilterHost& host, const FrameCodec& codec, const ByteSource& input,
-                           std::FILE* output, int threads,
+                           std::FILE* output, int threads, const FrameChooser& choose,
                            const std::function<void(int64_t frames_written)>& progress) {
-    Pipeline pipeline(host, codec, input, output, std::max(threads, 1));
+    Pipeline pipeline(host, codec, input, output, std::max(threads, 1), choose);
     return pipeline.Run(progress);
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "cli/filter_host.h"
 #include "cli/frame_codec.h"
 #include "cli/frame_pipeline.h"
 #include "cli/frame_window.h"
@@ -19,6 +18,7 @@
 #include "cli/plugin_loader.h"
 #include "cli/progress_meter.h"
 #include "cli/thread_budget.h"
+#include "frame_host/filter_host.h"
 #include "host/registration.h"
 #include "video/byte_source.h"
 #include "video/y4m_reader.h"
@@ -101,7 +101,10 @@ int Run(const Options& options) {
 
     std::optional<ProgressMeter> meter;
     if (!options.quiet && IsTerminal(stderr)) meter.emplace(stderr, total_frames);
-    const PipelineResult result = RunPipeline(host, codec, input, out, threads.threads, [&](int64_t done) {
+    FrameChoices choices;
+    choices.keep_footroom = false;
+    const FrameChooser choose = [&](const std::string&) { return choices; };
+    const PipelineResult result = RunPipeline(host, codec, input, out, threads.threads, choose, [&](int64_t done) {
         if (meter) meter->Update(done);
     });
     if (meter) meter->Finish(result.frames_written);

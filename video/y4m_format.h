@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "video/y4m_interlace.h"
+
 // How the samples of one Y4M stream are laid out and what they mean. The
 // stream header is kept as read so that the output repeats it field by field.
 struct Y4mFormat {
@@ -14,6 +16,7 @@ struct Y4mFormat {
     bool has_chroma = true;  // false for mono
     int bit_depth = 8;       // 8 to 16; above 8, samples are 16-bit little-endian
     bool full_range = false; // XCOLORRANGE=FULL
+    Y4mInterlace interlace = Y4mInterlace::kUnknown;  // the I field
     std::string header_line; // the stream header without its line end
 };
 

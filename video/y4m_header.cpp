@@ -123,7 +123,10 @@ std::string ParseY4mHeader(std::string_view line, Y4mFormat* format) {
                     subsampling_note = value.substr(6);
                 }
                 break;
-            default:  // F, I, A and anything else are carried through unchanged
+            case 'I':
+                parsed.interlace = StreamInterlace(value);
+                break;
+            default:  // F, A and anything else are carried through unchanged
                 break;
         }
     }

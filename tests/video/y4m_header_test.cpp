@@ -15,20 +15,21 @@ struct GoodHeader {
     int bit_depth;
     bool full_range;
     size_t frame_bytes;
+    Y4mInterlace interlace = Y4mInterlace::kUnknown;
 };
 
 TEST(Y4mHeader, ReadsEveryLayoutFfmpegWrites) {
     const GoodHeader cases[] = {
-        {"YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG", 64, 48, 1, 1, true, 8, false, 64 * 48 * 3 / 2},
+        {"YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG", 64, 48, 1, 1, true, 8, false, 64 * 48 * 3 / 2, Y4mInterlace::kProgressive},
         {"YUV4MPEG2 W5 H3 C420mpeg2", 5, 3, 1, 1, true, 8, false, 15 + 2 * 3 * 2},
-        {"YUV4MPEG2 W6 H4 C420paldv It", 6, 4, 1, 1, true, 8, false, 36},
+        {"YUV4MPEG2 W6 H4 C420paldv It", 6, 4, 1, 1, true, 8, false, 36, Y4mInterlace::kTopFirst},
         {"YUV4MPEG2 W6 H4", 6, 4, 1, 1, true, 8, false, 36},
         {"YUV4MPEG2 W5 H3 C422 XCOLORRANGE=LIMITED", 5, 3, 1, 0, true, 8, false, 15 + 2 * 9},
-        {"YUV4MPEG2 W4 H2 C444 Ib XCOLORRANGE=FULL", 4, 2, 0, 0, true, 8, true, 24},
+        {"YUV4MPEG2 W4 H2 C444 Ib XCOLORRANGE=FULL", 4, 2, 0, 0, true, 8, true, 24, Y4mInterlace::kBottomFirst},
         {"YUV4MPEG2 W4 H2 Cmono XCOLORRANGE=FULL", 4, 2, 0, 0, false, 8, true, 8},
         {"YUV4MPEG2 W4 H2 Cmono16", 4, 2, 0, 0, false, 16, false, 16},
         {"YUV4MPEG2 W4 H2 C420p10 XYSCSS=420P10", 4, 2, 1, 1, true, 10, false, 24},
-        {"YUV4MPEG2 W4 H2 C422p12 Im", 4, 2, 1, 0, true, 12, false, 32},
+        {"YUV4MPEG2 W4 H2 C422p12 Im", 4, 2, 1, 0, true, 12, false, 32, Y4mInterlace::kMixed},
         {"YUV4MPEG2 W4 H2 C444p16 I?", 4, 2, 0, 0, true, 16, false, 48},
         {"YUV4MPEG2 W4 H2 F30000:1001 XYSCSS=422", 4, 2, 1, 0, true, 8, false, 16},
     };
@@ -46,7 +47,32 @@ TEST(Y4mHeader, ReadsEveryLayoutFfmpegWrites) {
         EXPECT_EQ(format.bit_depth, c.bit_depth);
         EXPECT_EQ(format.full_range, c.full_range);
         EXPECT_EQ(format.header_line, c.line);
+        EXPECT_EQ(format.interlace, c.interlace);
         EXPECT_EQ(LayoutOf(format).frame_bytes, c.frame_bytes);
+    }
+}
+
+// Each frame of an Im stream says in its own I tag how it was sampled.
+TEST(Y4mHeader, FrameTagsSayWhetherTheFrameIsInterlaced) {
+    const std::pair<const char*, Y4mInterlace> cases[] = {
+        {"", Y4mInterlace::kUnknown},
+        {" Itip", Y4mInterlace::kTopFirst},
+        {" ITi?", Y4mInterlace::kTopFirst},
+        {" Ibii", Y4mInterlace::kBottomFirst},
+        {" XFOO=1 IBip", Y4mInterlace::kBottomFirst},
+        {" I1pp", Y4mInterlace::kProgressive},
+        {" Itpp", Y4mInterlace::kProgressive},
+        {" I3p?", Y4mInterlace::kProgressive},
+        {" I2ip", Y4mInterlace::kTopFirst},
+        {" It", Y4mInterlace::kUnknown},
+        {" Ixip", Y4mInterlace::kUnknown},
+        {" Itxp", Y4mInterlace::kUnknown},
+        {" Itix", Y4mInterlace::kUnknown},
+        {" Itipp", Y4mInterlace::kUnknown},
+        {" XItip", Y4mInterlace::kUnknown},
+    };
+    for (const auto& [parameters, interlace] : cases) {
+        EXPECT_EQ(FrameInterlace(parameters), interlace) << "'" << parameters << "'";
     }
 }
 

@@ -1,4 +1,4 @@
-#include "cli/filter_host.h"
+#include "frame_host/filter_host.h"
 
 #include <algorithm>
 
@@ -32,10 +32,17 @@ bool ConnectFilter(FilterTable* table, const int32_t (&track)[kTrackCount],
     table->track = host->track;
     table->check = host->check;
     table->host_services = &host->services;
+    host->field_table = *table;
+    std::copy(std::begin(check), std::end(check), host->field_check);
+    host->field_check[kCheckInterlace] = 0;
+    host->field_check[kCheckShowCombMap] = 0;
+    host->field_table.check = host->field_check;
     if (table->update_callback != nullptr) table->update_callback(table);
     return true;
 }
 
-int FilterOneFrame(const FilterHost& host, FrameProcInfo* info) {
-    return host.table->frame_callback(host.table, info);
+int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture) {
+    // The filter only reads its record; the callback takes it non-const.
+    FilterTable* table = field_picture ? const_cast<FilterTable*>(&host.field_table) : host.table;
+    return host.table->frame_callback(table, info);
 }

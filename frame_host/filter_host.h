@@ -7,18 +7,24 @@
 #include "host/host_services.h"
 #include "host/settings.h"
 
-// What this program keeps for the filter as its host: the setting values and
+// What a program keeps for the filter as its host: the setting values and
 // the service table that the registration record's host slots point to.
+// Field pictures go to the filter through a copy of its record whose check
+// boxes turn the comb judgement off (a field is not combed), so that frame
+// calls of either kind can run at the same time.
 struct FilterHost {
     FilterTable* table = nullptr;
+    FilterTable field_table{};
     int32_t track[kTrackCount] = {};
     int32_t check[kCheckCount] = {};
+    int32_t field_check[kCheckCount] = {};
     HostServices services{};
 };
 
 // The pictures one frame call may ask for: the frame before, the frame
 // itself and the frame after, each already the nearest frame inside the
-// clip. A FrameProcInfo's edit_handle points to one of these.
+// clip, in the layout of the picture being filtered. A FrameProcInfo's
+// edit_handle points to one of these.
 struct FrameNeighbours {
     const PixelYC* pictures[3] = {};
     int64_t frame = 0;
@@ -31,5 +37,6 @@ struct FrameNeighbours {
 bool ConnectFilter(FilterTable* table, const int32_t (&track)[kTrackCount],
                    const int32_t (&check)[kCheckCount], FilterHost* host);
 
-// One frame call; returns what the filter returned.
-int FilterOneFrame(const FilterHost& host, FrameProcInfo* info);
+// One frame call, of a whole frame or of a field picture; returns what the
+// filter returned.
+int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture = false);

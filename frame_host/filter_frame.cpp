@@ -1,0 +1,75 @@
+#include "frame_host/filter_frame.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+
+#include "frame_host/neighbours.h"
+#include "video/fields.h"
+#include "video/luma_repairs.h"
+#include "video/repair_paint.h"
+
+namespace {
+
+// One frame call on the picture whose rows start `first_pixel` pixels into
+// the frame pictures and lie `stride` pixels apart. Returns the frame buffer
+// (edit or temp) that holds its result, or null when the filter failed.
+PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, size_t first_pixel,
+                       int32_t stride, int32_t rows, bool field_picture, PixelYC* edit, PixelYC* temp) {
+    FrameNeighbours neighbours = ChooseNeighbours(pictures, first_pixel);
+    FrameProcInfo info{};
+    info.edit_image = edit + first_pixel;
+    info.temp_image = temp + first_pixel;
+    info.width = pictures.width;
+    info.height = rows;
+    // A field's frame images are its rows inside the frame buffers; the
+    // filter touches only the first `width` pixels of each.
+    info.max_width = stride;
+    info.max_height = rows;
+    info.frame = static_cast<int32_t>(pictures.frame);
+    info.frame_count = static_cast<int32_t>(std::min<int64_t>(pictures.frame_count, INT32_MAX));
+    info.edit_handle = &neighbours;
+    if (FilterOneFrame(host, &info, field_picture) == 0) return nullptr;
+    return info.edit_image - first_pixel;
+}
+
+PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, PixelYC* edit, PixelYC* temp) {
+    const auto width = static_cast<size_t>(pictures.width);
+    PixelYC* woven = edit;
+    for (const Field field : {Field::kTop, Field::kBottom}) {
+        const int32_t rows = FieldRows(pictures.height, field);
+        if (rows == 0) continue;
+        PixelYC* result = FilterPicture(host, pictures, static_cast<size_t>(field) * width, 2 * pictures.width,
+                                        rows, true, edit, temp);
+        if (result == nullptr) return nullptr;
+        if (field == Field::kTop) {
+            woven = result;
+        } else if (result != woven) {
+            CopyFieldRows(result, woven, pictures.width, pictures.height, field);
+        }
+    }
+    return woven;
+}
+
+}  // namespace
+
+FrameResult FilterFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
+                        PixelYC* edit, PixelYC* temp) {
+    FrameResult result;
+    result.picture = choices.fields ? FilterFields(host, pictures, edit, temp)
+                                    : FilterPicture(host, pictures, 0, pictures.width, pictures.height, false,
+                                                    edit, temp);
+    if (result.picture == nullptr) return result;
+    // Row by row, so that the count reads what the restore just wrote while it is in the cache.
+    const auto width = static_cast<size_t>(pictures.width);
+    for (size_t first = 0; first < width * static_cast<size_t>(pictures.height); first += width) {
+        if (choices.keep_footroom) RestoreFootroom(pictures.current + first, result.picture + first, width);
+        result.repaired += CountRepairs(pictures.current + first, result.picture + first, width,
+                                        choices.lifts_are_repairs);
+    }
+    if (choices.paint_repairs) {
+        PaintRepairs(pictures.current, result.picture, pictures.width, pictures.height, choices.chroma_shift_x,
+                     choices.chroma_shift_y, choices.lifts_are_repairs);
+    }
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frame_host/filter_host.h"
+#include "frame_host/frame_pictures.h"
+#include "host/pixel_yc.h"
+
+// What the host chooses around one frame call.
+struct FrameChoices {
+    bool fields = false;             // filter the frame's two fields, each as a picture of its own
+    bool keep_footroom = true;       // write back the input luma where the filter only lifted it to black
+    bool lifts_are_repairs = false;  // count and paint such lifts as repairs
+    bool paint_repairs = false;      // the tuning view: repaired pixels painted through their chroma
+    int chroma_shift_x = 0;          // the pixels sharing one chroma sample of the stream, for the paint
+    int chroma_shift_y = 0;
+};
+
+struct FrameResult {
+    PixelYC* picture = nullptr;  // `edit` or `temp`; null when the filter failed
+    int64_t repaired = 0;        // luma samples repaired
+};
+
+// Filters one frame: the whole frame, or its top field (rows 0, 2, ...) and
+// its bottom field, each with the same field of the neighbour frames and
+// without the comb judgement, woven back. `edit` holds a copy of
+// pictures.current that the frame call may change; `temp` is scratch of the
+// same size. The result keeps footroom, counts and paints as chosen.
+FrameResult FilterFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
+                        PixelYC* edit, PixelYC* temp);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/pixel_yc.h"
+
+// The unfiltered pictures around one frame, each width x height pixels with
+// rows width apart: the frame before, the frame itself and the frame after,
+// already the nearest frames inside the clip (at its ends the frame itself).
+struct FramePictures {
+    const PixelYC* previous = nullptr;
+    const PixelYC* current = nullptr;
+    const PixelYC* next = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t frame = 0;
+    int64_t frame_count = 0;  // at least enough to tell whether this is the last frame
+};

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame_host/filter_frame.h"
+#include "frame_host/filter_host.h"
+#include "host/registration.h"
+#include "video/fields.h"
+#include "video/luma_repairs.h"
+
+namespace {
+
+using Picture = std::vector<PixelYC>;
+
+constexpr int32_t kWidth = 48;
+
+// Three frames of a gently textured picture with a dark band (rows 12 to 21,
+// a few lumas below black in it) and bright one-line streaks, in rows of both
+// fields, that appear in one frame only.
+std::vector<Picture> ThreeFrames(int32_t height) {
+    struct Streak {
+        int frame, row, column, length;
+    };
+    const Streak streaks[] = {{1, 10, 5, 20}, {1, 15, 8, 24}, {1, 26, 2, 30}, {1, 31, 20, 12},
+                              {0, 24, 10, 21}, {2, 7, 12, 25}};
+    std::vector<Picture> frames(3, Picture(static_cast<size_t>(kWidth * height)));
+    for (int f = 0; f < 3; ++f) {
+        for (int32_t r = 0; r < height; ++r) {
+            for (int32_t c = 0; c < kWidth; ++c) {
+                const bool dark = r >= 12 && r <= 21;
+                const auto y = static_cast<int16_t>((dark ? 4 : 1200) + 10 * ((r * 7 + c * 3) % 5));
+                frames[f][static_cast<size_t>(r * kWidth + c)] = {y, static_cast<int16_t>(4 * c), static_cast<int16_t>(-3 * r)};
+            }
+        }
+        for (const int32_t at : {17 * kWidth + 30, 17 * kWidth + 31, 18 * kWidth + 40}) {
+            if (at < kWidth * height) frames[f][static_cast<size_t>(at)].y = -25;
+        }
+    }
+    for (const Streak& s : streaks) {
+        if (s.row >= height) continue;
+        for (int c = s.column; c < s.column + s.length; ++c) frames[s.frame][static_cast<size_t>(s.row * kWidth + c)].y += 900;
+    }
+    return frames;
+}
+
+FilterHost Connected(bool interlace) {
+    int32_t track[kTrackCount];
+    int32_t check[kCheckCount];
+    for (int i = 0; i < kTrackCount; ++i) track[i] = kTrackSettings[i].initial;
+    for (int i = 0; i < kCheckCount; ++i) check[i] = kCheckSettings[i].initial;
+    check[kCheckInterlace] = interlace ? 1 : 0;
+    FilterHost host;
+    EXPECT_TRUE(ConnectFilter(GetFilterTable(), track, check, &host));
+    return host;
+}
+
+// Frame n of the clip through FilterFrame; its result copied out.
+Picture Filtered(const FilterHost& host, const std::vector<Picture>& clip, int32_t width, int32_t height, int n,
+                 const FrameChoices& choices, int64_t* repaired = nullptr) {
+    const int last = static_cast<int>(clip.size()) - 1;
+    FramePictures pictures;
+    pictures.previous = clip[static_cast<size_t>(n == 0 ? n : n - 1)].data();
+    pictures.current = clip[static_cast<size_t>(n)].data();
+    pictures.next = clip[static_cast<size_t>(n == last ? n : n + 1)].data();
+    pictures.width = width;
+    pictures.height = height;
+    pictures.frame = n;
+    pictures.frame_count = last + 1;
+    Picture edit = clip[static_cast<size_t>(n)];
+    Picture temp(edit.size(), PixelYC{-999, -999, -999});
+    const FrameResult result = FilterFrame(host, pictures, choices, edit.data(), temp.data());
+    EXPECT_NE(result.picture, nullptr);
+    if (repaired != nullptr) *repaired = result.repaired;
+    return Picture(result.picture, result.picture + edit.size());
+}
+
+bool Same(const Picture& a, const Picture& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].y != b[i].y || a[i].cb != b[i].cb || a[i].cr != b[i].cr) return false;
+    }
+    return true;
+}
+
+// Field mode gives each field what the filter gives the clip of that field
+// alone, without the comb judgement, at the ends of the clip too.
+TEST(FilterFrame, EachFieldComesOutAsTheFilterGivesItsFieldClipAlone) {
+    for (const int32_t height : {33, 34, 1, 2, 3}) {
+        SCOPED_TRACE("height " + std::to_string(height));
+        const std::vector<Picture> clip = ThreeFrames(height);
+        FrameChoices choices;
+        choices.fields = true;
+        choices.keep_footroom = false;
+        std::vector<Picture> field_mode;
+        const FilterHost host = Connected(true);
+        for (int n = 0; n < 3; ++n) field_mode.push_back(Filtered(host, clip, kWidth, height, n, choices));
+
+        const int32_t top_rows = FieldRows(height, Field::kTop);
+        const int32_t bottom_rows = FieldRows(height, Field::kBottom);
+        std::vector<Picture> tops, bottoms;
+        for (const Picture& frame : clip) {
+            tops.emplace_back(static_cast<size_t>(kWidth * top_rows));
+            bottoms.emplace_back(static_cast<size_t>(kWidth * bottom_rows));
+            SplitFields(frame.data(), kWidth, height, tops.back().data(), bottoms.back().data());
+        }
+        const FilterHost alone = Connected(false);
+        choices.fields = false;
+        for (int n = 0; n < 3; ++n) {
+            const Picture top = Filtered(alone, tops, kWidth, top_rows, n, choices);
+            const Picture bottom = bottom_rows > 0 ? Filtered(alone, bottoms, kWidth, bottom_rows, n, choices) : Picture();
+            Picture woven(clip[0].size());
+            WeaveFields(top.data(), bottom.data(), kWidth, height, woven.data());
+            EXPECT_TRUE(Same(field_mode[static_cast<size_t>(n)], woven)) << "frame " << n;
+            if (height == 33) {
+                EXPECT_FALSE(Same(top, tops[static_cast<size_t>(n)])) << "nothing repaired in the top field of frame " << n;
+                if (n == 1) {
+                    EXPECT_FALSE(Same(bottom, bottoms[1])) << "nothing repaired in the bottom field";
+                }
+            }
+        }
+    }
+}
+
+// Luma the filter only lifted from below black comes back as it was, and is
+// no repair unless lifts count.
+TEST(FilterFrame, KeepsFootroomAndCountsOnlyRepairs) {
+    const std::vector<Picture> clip = ThreeFrames(33);
+    const FilterHost host = Connected(true);
+    for (const bool fields : {false, true}) {
+        SCOPED_TRACE(fields ? "fields" : "whole frame");
+        FrameChoices choices;
+        choices.fields = fields;
+        int64_t kept_count = 0;
+        int64_t lifted_count = 0;
+        const Picture kept = Filtered(host, clip, kWidth, 33, 1, choices, &kept_count);
+        choices.keep_footroom = false;
+        choices.lifts_are_repairs = true;
+        const Picture lifted = Filtered(host, clip, kWidth, 33, 1, choices, &lifted_count);
+        int64_t changed = 0;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            changed += kept[i].y != clip[1][i].y;
+            if (clip[1][i].y < 0) {
+                EXPECT_EQ(kept[i].y, clip[1][i].y) << i;
+                EXPECT_EQ(lifted[i].y, 0) << i;
+            } else {
+                EXPECT_EQ(kept[i].y, lifted[i].y) << i;
+            }
+        }
+        EXPECT_GT(kept_count, 0);
+        EXPECT_EQ(kept_count, changed);
+        EXPECT_EQ(lifted_count, kept_count + 3);
+    }
+}
+
+}  // namespace

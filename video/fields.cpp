@@ -1,0 +1,36 @@
+#include "video/fields.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// Copies `rows` rows of `width` pixels, from rows `from_stride` apart to rows
+// `to_stride` apart.
+void CopyRows(const PixelYC* from, size_t from_stride, PixelYC* to, size_t to_stride, int32_t rows,
+              int32_t width) {
+    const size_t bytes = static_cast<size_t>(width) * sizeof(PixelYC);
+    for (int32_t r = 0; r < rows; ++r) {
+        std::memcpy(to + static_cast<size_t>(r) * to_stride, from + static_cast<size_t>(r) * from_stride, bytes);
+    }
+}
+
+}  // namespace
+
+void SplitFields(const PixelYC* picture, int32_t width, int32_t height, PixelYC* top, PixelYC* bottom) {
+    const auto w = static_cast<size_t>(width);
+    CopyRows(picture, 2 * w, top, w, FieldRows(height, Field::kTop), width);
+    CopyRows(picture + w, 2 * w, bottom, w, FieldRows(height, Field::kBottom), width);
+}
+
+void WeaveFields(const PixelYC* top, const PixelYC* bottom, int32_t width, int32_t height, PixelYC* picture) {
+    const auto w = static_cast<size_t>(width);
+    CopyRows(top, w, picture, 2 * w, FieldRows(height, Field::kTop), width);
+    CopyRows(bottom, w, picture + w, 2 * w, FieldRows(height, Field::kBottom), width);
+}
+
+void CopyFieldRows(const PixelYC* from, PixelYC* to, int32_t width, int32_t height, Field field) {
+    const auto w = static_cast<size_t>(width);
+    const size_t first = static_cast<size_t>(field) * w;
+    CopyRows(from + first, 2 * w, to + first, 2 * w, FieldRows(height, field), width);
+}
