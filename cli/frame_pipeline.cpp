@@ -238,7 +238,7 @@ private:
 
     bool Filter(const Task& task, Slot& slot, const FrameImages& images, PixelYC* temp) {
         const FrameChoices choices = choose_(slot.parameters);
-        const FrameResult result = FilterFrame(host_, task.pictures, choices, images.edit.get(), temp);
+        const FrameResult result = RepairFrame(host_, task.pictures, choices, images.edit.get(), temp);
         if (result.picture == nullptr) return false;
         slot.as_fields = choices.fields;
         slot.repaired = result.repaired;

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "frame_host/filter_frame.h"
 #include "frame_host/filter_host.h"
+#include "frame_host/repair_frame.h"
 #include "cli/frame_codec.h"
 #include "video/byte_source.h"
 

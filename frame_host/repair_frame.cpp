@@ -1,4 +1,4 @@
-#include "frame_host/filter_frame.h"
+#include "frame_host/repair_frame.h"
 
 #include <algorithm>
 #include <climits>
@@ -53,7 +53,7 @@ PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, Pix
 
 }  // namespace
 
-FrameResult FilterFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
+FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
                         PixelYC* edit, PixelYC* temp) {
     FrameResult result;
     result.picture = choices.fields ? FilterFields(host, pictures, edit, temp)

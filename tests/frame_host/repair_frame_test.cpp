@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frame_host/filter_frame.h"
 #include "frame_host/filter_host.h"
+#include "frame_host/repair_frame.h"
 #include "host/registration.h"
 #include "video/fields.h"
 #include "video/luma_repairs.h"
@@ -56,7 +56,7 @@ FilterHost Connected(bool interlace) {
     return host;
 }
 
-// Frame n of the clip through FilterFrame; its result copied out.
+// Frame n of the clip through RepairFrame; its result copied out.
 Picture Filtered(const FilterHost& host, const std::vector<Picture>& clip, int32_t width, int32_t height, int n,
                  const FrameChoices& choices, int64_t* repaired = nullptr) {
     const int last = static_cast<int>(clip.size()) - 1;
@@ -70,7 +70,7 @@ Picture Filtered(const FilterHost& host, const std::vector<Picture>& clip, int32
     pictures.frame_count = last + 1;
     Picture edit = clip[static_cast<size_t>(n)];
     Picture temp(edit.size(), PixelYC{-999, -999, -999});
-    const FrameResult result = FilterFrame(host, pictures, choices, edit.data(), temp.data());
+    const FrameResult result = RepairFrame(host, pictures, choices, edit.data(), temp.data());
     EXPECT_NE(result.picture, nullptr);
     if (repaired != nullptr) *repaired = result.repaired;
     return Picture(result.picture, result.picture + edit.size());
@@ -86,7 +86,7 @@ bool Same(const Picture& a, const Picture& b) {
 
 // Field mode gives each field what the filter gives the clip of that field
 // alone, without the comb judgement, at the ends of the clip too.
-TEST(FilterFrame, EachFieldComesOutAsTheFilterGivesItsFieldClipAlone) {
+TEST(RepairFrame, EachFieldComesOutAsTheFilterGivesItsFieldClipAlone) {
     for (const int32_t height : {33, 34, 1, 2, 3}) {
         SCOPED_TRACE("height " + std::to_string(height));
         const std::vector<Picture> clip = ThreeFrames(height);
@@ -125,7 +125,7 @@ TEST(FilterFrame, EachFieldComesOutAsTheFilterGivesItsFieldClipAlone) {
 
 // Luma the filter only lifted from below black comes back as it was, and is
 // no repair unless lifts count.
-TEST(FilterFrame, KeepsFootroomAndCountsOnlyRepairs) {
+TEST(RepairFrame, KeepsFootroomAndCountsOnlyRepairs) {
     const std::vector<Picture> clip = ThreeFrames(33);
     const FilterHost host = Connected(true);
     for (const bool fields : {false, true}) {

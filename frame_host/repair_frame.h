@@ -26,5 +26,5 @@ struct FrameResult {
 // without the comb judgement, woven back. `edit` holds a copy of
 // pictures.current that the frame call may change; `temp` is scratch of the
 // same size. The result keeps footroom, counts and paints as chosen.
-FrameResult FilterFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
+FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
                         PixelYC* edit, PixelYC* temp);
