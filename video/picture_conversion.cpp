@@ -60,12 +60,10 @@ void StorePixel(PixelYC* at, int16_t y, uint32_t cb_cr) {
 // (cb and cr side by side, as they lie in a pixel), then every pixel is
 // written whole, with the chroma it shares.
 template <size_t kBytes>
-void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
+void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
                      PixelYC* picture, PixelYC* copy) {
     const int16_t* const luma = scales.luma.to_yc.data();
     const int16_t* const chroma = scales.chroma.to_yc.data();
-    const uint8_t* const cb_plane = samples + layout.luma_bytes;
-    const uint8_t* const cr_plane = cb_plane + layout.chroma_bytes;
     const auto width = static_cast<size_t>(layout.width);
     const auto chroma_width = static_cast<size_t>(layout.chroma_width);
     const int shift_x = layout.chroma_shift_x;
@@ -75,8 +73,9 @@ void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const
     if (chroma_width == 0) {
         for (int32_t r = 0; r < layout.height; ++r) {
             const size_t first = PixelIndex(layout, r, 0);
-            for (size_t i = first; i < first + width; ++i) {
-                StorePixel(picture + i, luma[LoadSample<kBytes>(samples, i)], 0);
+            const uint8_t* const luma_row = planes.rows[0] + r * planes.stride[0];
+            for (size_t c = 0; c < width; ++c) {
+                StorePixel(picture + first + c, luma[LoadSample<kBytes>(luma_row, c)], 0);
             }
             copy_row(first);
         }
@@ -85,16 +84,18 @@ void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const
     std::vector<uint32_t> cb_cr_row(chroma_width);
     for (int32_t r = 0; r < layout.height; ++r) {
         if ((r & ((1 << layout.chroma_shift_y) - 1)) == 0) {
-            const size_t chroma_first = static_cast<size_t>(r >> layout.chroma_shift_y) * chroma_width;
+            const ptrdiff_t chroma_row = r >> layout.chroma_shift_y;
+            const uint8_t* const cb_row = planes.rows[1] + chroma_row * planes.stride[1];
+            const uint8_t* const cr_row = planes.rows[2] + chroma_row * planes.stride[2];
             for (size_t cx = 0; cx < chroma_width; ++cx) {
-                const int16_t cb = chroma[LoadSample<kBytes>(cb_plane, chroma_first + cx)];
-                const int16_t cr = chroma[LoadSample<kBytes>(cr_plane, chroma_first + cx)];
+                const int16_t cb = chroma[LoadSample<kBytes>(cb_row, cx)];
+                const int16_t cr = chroma[LoadSample<kBytes>(cr_row, cx)];
                 cb_cr_row[cx] = static_cast<uint32_t>(Bits(cb) | (Bits(cr) << 16));
             }
         }
         const size_t first = PixelIndex(layout, r, 0);
         PixelYC* const row = picture + first;
-        const uint8_t* const luma_row = samples + first * kBytes;
+        const uint8_t* const luma_row = planes.rows[0] + r * planes.stride[0];
         const uint32_t* const cb_cr = cb_cr_row.data();
         size_t c = 0;
         if (shift_x == 1) {
@@ -131,11 +132,12 @@ bool SamePixels(const PixelYC* a, const PixelYC* b, int32_t count) {
 template <size_t kBytes>
 void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, const PixelYC* original,
                        const PixelYC* filtered, int32_t row_begin, int32_t row_end, int32_t column_begin,
-                       int32_t column_end, uint8_t* cb_plane, uint8_t* cr_plane) {
+                       int32_t column_end, const WritePlanes& planes) {
     const int32_t block_width = 1 << layout.chroma_shift_x;
     const int32_t cx_end = std::min(layout.chroma_width, (column_end + block_width - 1) >> layout.chroma_shift_x);
-    const size_t chroma_first =
-        static_cast<size_t>(row_begin >> layout.chroma_shift_y) * static_cast<size_t>(layout.chroma_width);
+    const ptrdiff_t chroma_row = row_begin >> layout.chroma_shift_y;
+    uint8_t* const cb_row = planes.rows[1] + chroma_row * planes.stride[1];
+    uint8_t* const cr_row = planes.rows[2] + chroma_row * planes.stride[2];
     for (int32_t cx = column_begin >> layout.chroma_shift_x; cx < cx_end; ++cx) {
         const int32_t c_begin = cx << layout.chroma_shift_x;
         const int32_t c_end = std::min(layout.width, c_begin + block_width);
@@ -153,9 +155,9 @@ void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, cons
             }
         }
         const int64_t count = int64_t{row_end - row_begin} * (c_end - c_begin);
-        const size_t index = chroma_first + static_cast<size_t>(cx);
-        if (cb_changed) StoreSample<kBytes>(cb_plane, index, scale.FromYC(RoundedMean(cb_sum, count)));
-        if (cr_changed) StoreSample<kBytes>(cr_plane, index, scale.FromYC(RoundedMean(cr_sum, count)));
+        const auto index = static_cast<size_t>(cx);
+        if (cb_changed) StoreSample<kBytes>(cb_row, index, scale.FromYC(RoundedMean(cb_sum, count)));
+        if (cr_changed) StoreSample<kBytes>(cr_row, index, scale.FromYC(RoundedMean(cr_sum, count)));
     }
 }
 
@@ -165,9 +167,7 @@ void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, cons
 // each chroma block with a change is rewritten.
 template <size_t kBytes>
 void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const PixelYC* original,
-                  const PixelYC* filtered, uint8_t* samples) {
-    uint8_t* const cb_plane = samples + layout.luma_bytes;
-    uint8_t* const cr_plane = cb_plane + layout.chroma_bytes;
+                  const PixelYC* filtered, const WritePlanes& planes) {
     const int32_t block_height = 1 << layout.chroma_shift_y;
     for (int32_t row_begin = 0; row_begin < layout.height; row_begin += block_height) {
         const int32_t row_end = std::min(layout.height, row_begin + block_height);
@@ -180,15 +180,17 @@ void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const Pi
             }
             if (same) continue;
             for (int32_t r = row_begin; r < row_end; ++r) {
-                for (size_t i = PixelIndex(layout, r, column_begin); i < PixelIndex(layout, r, column_end); ++i) {
-                    if (filtered[i].y != original[i].y) {
-                        StoreSample<kBytes>(samples, i, scales.luma.FromYC(filtered[i].y));
+                uint8_t* const luma_row = planes.rows[0] + r * planes.stride[0];
+                const size_t first = PixelIndex(layout, r, 0);
+                for (auto c = static_cast<size_t>(column_begin); c < static_cast<size_t>(column_end); ++c) {
+                    if (filtered[first + c].y != original[first + c].y) {
+                        StoreSample<kBytes>(luma_row, c, scales.luma.FromYC(filtered[first + c].y));
                     }
                 }
             }
             if (layout.chroma_width == 0) continue;
             StoreChromaBlocks<kBytes>(layout, scales.chroma, original, filtered, row_begin, row_end, column_begin,
-                                      column_end, cb_plane, cr_plane);
+                                      column_end, planes);
         }
     }
 }
@@ -200,20 +202,30 @@ FrameScales MakeFrameScales(const Y4mFormat& format) {
                        MakeSampleScale(PlaneKind::kChroma, format.bit_depth, format.full_range)};
 }
 
-void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
+void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
                       PixelYC* picture, PixelYC* copy) {
     if (layout.bytes_per_sample == 1) {
-        PlanesToPicture<1>(layout, scales, samples, picture, copy);
+        PlanesToPicture<1>(layout, scales, planes, picture, copy);
     } else {
-        PlanesToPicture<2>(layout, scales, samples, picture, copy);
+        PlanesToPicture<2>(layout, scales, planes, picture, copy);
+    }
+}
+
+void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
+                      PixelYC* picture, PixelYC* copy) {
+    SamplesToPicture(layout, scales, PackedPlanes(layout, samples), picture, copy);
+}
+
+void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
+                         const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes) {
+    if (layout.bytes_per_sample == 1) {
+        StoreChanged<1>(layout, scales, original, filtered, planes);
+    } else {
+        StoreChanged<2>(layout, scales, original, filtered, planes);
     }
 }
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, uint8_t* samples) {
-    if (layout.bytes_per_sample == 1) {
-        StoreChanged<1>(layout, scales, original, filtered, samples);
-    } else {
-        StoreChanged<2>(layout, scales, original, filtered, samples);
-    }
+    StoreChangedSamples(layout, scales, original, filtered, PackedPlanes(layout, samples));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/pixel_yc.h"
@@ -15,11 +16,32 @@ struct FrameScales {
 
 FrameScales MakeFrameScales(const Y4mFormat& format);
 
+// Where a frame's planes lie when each has rows of its own: Y, Cb, Cr, with
+// the bytes from one row to the next (Cb and Cr unused without chroma).
+template <typename Byte>
+struct Planes {
+    Byte* rows[3] = {};
+    ptrdiff_t stride[3] = {};
+};
+using ReadPlanes = Planes<const uint8_t>;
+using WritePlanes = Planes<uint8_t>;
+
+// The planes of a frame's samples as they follow one another, packed.
+template <typename Byte>
+Planes<Byte> PackedPlanes(const FrameLayout& layout, Byte* samples) {
+    const auto luma_stride = static_cast<ptrdiff_t>(layout.width * layout.bytes_per_sample);
+    const auto chroma_stride = static_cast<ptrdiff_t>(layout.chroma_width * layout.bytes_per_sample);
+    Byte* const cb = samples + layout.luma_bytes;
+    return {{samples, cb, cb + layout.chroma_bytes}, {luma_stride, chroma_stride, chroma_stride}};
+}
+
 // Fills `picture` (width x height pixels, rows width apart) from a frame's
 // samples, and `copy` too when given (in the same pass, each row while it is
 // still in the cache). Each chroma sample is repeated to every pixel that
 // shares it; a mono frame gets chroma 0.
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
+                      PixelYC* picture, PixelYC* copy = nullptr);
+void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
                       PixelYC* picture, PixelYC* copy = nullptr);
 
 // Brings the filter's changes back into `samples`, which still hold the frame
@@ -29,3 +51,5 @@ void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, cons
 // it, and then from the mean of those pixels.
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, uint8_t* samples);
+void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
+                         const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +129,60 @@ TEST(PictureConversion, OnlyWhatTheFilterChangedIsRewritten) {
         }
         const auto mean = static_cast<int16_t>(std::lround(static_cast<double>(sum) / count));
         EXPECT_EQ(again[0].cr, scales.chroma.ToYC(scales.chroma.FromYC(mean)));
+    }
+}
+
+// Planes with rows of their own, padded as a frame server pads them: the
+// same picture as from the packed samples, the same samples written back,
+// and the padding untouched.
+TEST(PictureConversion, PlanesWithStridesConvertAsThePackedFrame) {
+    constexpr uint8_t kPadding = 0xa5;
+    for (const char* colour : kFormats) {
+        SCOPED_TRACE(colour);
+        const RandomFrame frame(colour, 3);
+        const FrameLayout& layout = frame.layout;
+        const ReadPlanes packed = PackedPlanes(layout, frame.samples.data());
+        const int planes = frame.format.has_chroma ? 3 : 1;
+        std::vector<uint8_t> padded[3];
+        WritePlanes strided;
+        for (int p = 0; p < planes; ++p) {
+            const int32_t rows = p == 0 ? layout.height : layout.chroma_height;
+            const auto row_bytes = static_cast<size_t>(packed.stride[p]);
+            strided.stride[p] = static_cast<ptrdiff_t>(row_bytes) + 13;
+            padded[p].assign(static_cast<size_t>(strided.stride[p] * rows), kPadding);
+            strided.rows[p] = padded[p].data();
+            for (int32_t r = 0; r < rows; ++r) {
+                std::copy_n(packed.rows[p] + r * packed.stride[p], row_bytes,
+                            strided.rows[p] + r * strided.stride[p]);
+            }
+        }
+        const ReadPlanes readable{{strided.rows[0], strided.rows[1], strided.rows[2]},
+                                  {strided.stride[0], strided.stride[1], strided.stride[2]}};
+        std::vector<PixelYC> picture(35);
+        std::vector<PixelYC> copy(35);
+        SamplesToPicture(layout, frame.scales, readable, picture.data(), copy.data());
+        EXPECT_EQ(0, std::memcmp(picture.data(), frame.picture.data(), 35 * sizeof(PixelYC)));
+        EXPECT_EQ(0, std::memcmp(copy.data(), frame.picture.data(), 35 * sizeof(PixelYC)));
+
+        std::vector<PixelYC> filtered = frame.picture;
+        filtered[8].y = 1000;
+        filtered[34].cb = 500;
+        filtered[0].cr = 300;
+        std::vector<uint8_t> expected = frame.samples;
+        StoreChangedSamples(layout, frame.scales, frame.picture.data(), filtered.data(), expected.data());
+        StoreChangedSamples(layout, frame.scales, frame.picture.data(), filtered.data(), strided);
+        const WritePlanes want = PackedPlanes(layout, expected.data());
+        for (int p = 0; p < planes; ++p) {
+            const int32_t rows = p == 0 ? layout.height : layout.chroma_height;
+            for (int32_t r = 0; r < rows; ++r) {
+                const uint8_t* row = strided.rows[p] + r * strided.stride[p];
+                EXPECT_EQ(0, std::memcmp(row, want.rows[p] + r * want.stride[p],
+                                         static_cast<size_t>(want.stride[p])))
+                    << "plane " << p << ", row " << r;
+                EXPECT_EQ(std::count(row + want.stride[p], row + strided.stride[p], kPadding), 13)
+                    << "plane " << p << ", row " << r << ": its padding";
+            }
+        }
     }
 }
 
