@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
+
 namespace {
 
 extern "C" int HostIsSaving(void*) { return 0; }
@@ -41,8 +43,18 @@ bool ConnectFilter(FilterTable* table, const int32_t (&track)[kTrackCount],
     return true;
 }
 
+void ConnectEngine(const int32_t (&track)[kTrackCount], const int32_t (&check)[kCheckCount],
+                   FilterHost* host) {
+    host->engine_table = FilterTable{};
+    host->engine_table.frame_callback = FilterProc;
+    ConnectFilter(&host->engine_table, track, check, host);
+    host->own_thresholds = true;
+    host->thresholds = ThresholdsOfTracks(host->track);
+}
+
 int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture) {
     // The filter only reads its record; the callback takes it non-const.
     FilterTable* table = field_picture ? const_cast<FilterTable*>(&host.field_table) : host.table;
+    if (host.own_thresholds) return FilterFrame(table, info, host.thresholds);
     return host.table->frame_callback(table, info);
 }

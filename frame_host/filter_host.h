@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/thresholds.h"
 #include "host/filter_table.h"
 #include "host/frame_proc_info.h"
 #include "host/host_services.h"
@@ -19,6 +20,11 @@ struct FilterHost {
     int32_t check[kCheckCount] = {};
     int32_t field_check[kCheckCount] = {};
     HostServices services{};
+    // Set by ConnectEngine: the engine linked into the program, with
+    // thresholds of this host's own instead of FilterUpdate's.
+    FilterTable engine_table{};
+    bool own_thresholds = false;
+    Thresholds thresholds{};
 };
 
 // The pictures one frame call may ask for: the frame before, the frame
@@ -36,6 +42,13 @@ struct FrameNeighbours {
 // record has no callbacks.
 bool ConnectFilter(FilterTable* table, const int32_t (&track)[kTrackCount],
                    const int32_t (&check)[kCheckCount], FilterHost* host);
+
+// Connects `host` to the engine linked into the program, as ConnectFilter
+// does a plug-in's record, but with the thresholds of `track` kept in the
+// host: hosts of several filter instances at once give each its own
+// settings, and the process-wide thresholds stay untouched.
+void ConnectEngine(const int32_t (&track)[kTrackCount], const int32_t (&check)[kCheckCount],
+                   FilterHost* host);
 
 // One frame call, of a whole frame or of a field picture; returns what the
 // filter returned.

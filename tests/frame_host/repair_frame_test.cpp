@@ -7,6 +7,7 @@
 #include "frame_host/filter_host.h"
 #include "frame_host/repair_frame.h"
 #include "host/registration.h"
+#include "host/thresholds.h"
 #include "video/fields.h"
 #include "video/luma_repairs.h"
 
@@ -152,6 +153,38 @@ TEST(RepairFrame, KeepsFootroomAndCountsOnlyRepairs) {
         EXPECT_EQ(kept_count, changed);
         EXPECT_EQ(lifted_count, kept_count + 3);
     }
+}
+
+// Hosts of the linked engine keep the thresholds of their own settings:
+// each gives what the plug-in's record gives after FilterUpdate with the
+// same settings, whatever FilterUpdate derived last, and leaves the
+// process-wide thresholds alone.
+TEST(ConnectEngine, EachHostFiltersWithItsOwnThresholds) {
+    const std::vector<Picture> clip = ThreeFrames(33);
+    const FrameChoices choices;
+    int32_t track[kTrackCount];
+    int32_t check[kCheckCount];
+    for (int i = 0; i < kTrackCount; ++i) track[i] = kTrackSettings[i].initial;
+    for (int i = 0; i < kCheckCount; ++i) check[i] = kCheckSettings[i].initial;
+    Picture through_record[2];
+    for (const int i : {0, 1}) {
+        track[kTrackThreshold] = i == 0 ? 30 : 100;
+        FilterHost host;
+        ASSERT_TRUE(ConnectFilter(GetFilterTable(), track, check, &host));
+        through_record[i] = Filtered(host, clip, kWidth, 33, 1, choices);
+    }
+    ASSERT_FALSE(Same(through_record[0], through_record[1])) << "the thresholds make no difference";
+
+    FilterHost defaults;
+    FilterHost strict;
+    track[kTrackThreshold] = 30;
+    ConnectEngine(track, check, &defaults);
+    track[kTrackThreshold] = 100;
+    ConnectEngine(track, check, &strict);
+    track[kTrackThreshold] = 0;
+    EXPECT_TRUE(Same(Filtered(defaults, clip, kWidth, 33, 1, choices), through_record[0]));
+    EXPECT_TRUE(Same(Filtered(strict, clip, kWidth, 33, 1, choices), through_record[1]));
+    EXPECT_EQ(spike_level, 1000) << "FilterUpdate's thresholds are the last record host's";
 }
 
 }  // namespace
