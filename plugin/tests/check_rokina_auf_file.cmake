@@ -1,6 +1,9 @@
-# cmake -DOBJDUMP=... -DNM=... -DPLUGIN=rokina.auf -P check_rokina_auf_file.cmake
+# cmake -DOBJDUMP=... -DNM=... -DPLUGIN=rokina.auf [-DSTRIPPED=ON] -P check_rokina_auf_file.cmake
 # Checks the plug-in file as the Windows loader and the host will see it.
-execute_process(COMMAND ${OBJDUMP} -p ${PLUGIN} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+# STRIPPED: the file of a package, which must carry no symbol table; the
+# initialisers are then checked on the unstripped file it was made from.
+# objdump shows the header's time in local time.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${OBJDUMP} -p ${PLUGIN} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${OBJDUMP} -p ${PLUGIN} failed")
 endif()
@@ -19,6 +22,9 @@ require("DllCharacteristics[^\n]*\n([\t ]+[A-Z_]+\n)*[\t ]+DYNAMIC_BASE\n" "mark
 require("Base Relocation Directory \\[\\.reloc\\]" "carrying relocations")
 require("\nName[\t ]+[0-9a-f]+ rokina\\.auf\n" "named rokina.auf in its export directory")
 require("Ordinal Base[\t ]+1\n" "numbering its exports from ordinal 1")
+# The same sources give the same file: no link time in either header.
+require("\nTime/Date[\t ]+Thu Jan  1 00:00:00 1970\n" "free of a time stamp in its PE header")
+require("\nTime/Date stamp[\t ]+0\n" "free of a time stamp in its export directory")
 
 # Exactly one export, GetFilterTable, at ordinal 1.
 string(REGEX MATCH "Export Address Table -- Ordinal Base 1\n(\t[^\n]+\n)+" address_table "${headers}")
@@ -44,16 +50,22 @@ endif()
 
 # Loading must run no initialiser of ours: GCC names every dynamic
 # initialiser of a translation unit _GLOBAL__sub_I_<file>.
-execute_process(COMMAND ${NM} ${PLUGIN} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "${NM} ${PLUGIN} failed")
-endif()
-string(REGEX MATCHALL "_GLOBAL__sub_I_[^\n]*" initialisers "${symbols}")
-if(initialisers)
-  string(APPEND problems "\n  running initialisers at load: ${initialisers}")
-endif()
-if(NOT symbols MATCHES "filter_table")
-  string(APPEND problems "\n  without a symbol table (stripped?), so initialisers cannot be checked")
+execute_process(COMMAND ${NM} ${PLUGIN} OUTPUT_VARIABLE symbols ERROR_VARIABLE nm_errors RESULT_VARIABLE failed)
+if(STRIPPED)
+  if(symbols MATCHES "filter_table")
+    string(APPEND problems "\n  not stripped: it still has its symbol table")
+  endif()
+else()
+  if(failed)
+    message(FATAL_ERROR "${NM} ${PLUGIN} failed: ${nm_errors}")
+  endif()
+  string(REGEX MATCHALL "_GLOBAL__sub_I_[^\n]*" initialisers "${symbols}")
+  if(initialisers)
+    string(APPEND problems "\n  running initialisers at load: ${initialisers}")
+  endif()
+  if(NOT symbols MATCHES "filter_table")
+    string(APPEND problems "\n  without a symbol table (stripped?), so initialisers cannot be checked")
+  endif()
 endif()
 
 if(problems)

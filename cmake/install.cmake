@@ -1,0 +1,21 @@
+# cmake --install: the command-line host, the plug-in (rokina.so for
+# `rokina --plugin`, or rokina.auf in the Windows tree), the VapourSynth plugin
+# when this tree builds it, the manual page and the documents, under the usual
+# folders of the prefix. Included once every program's folder has been added.
+include(GNUInstallDirs)
+
+if(TARGET rokina)
+  install(TARGETS rokina RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET rokina_plugin)
+  install(TARGETS rokina_plugin LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/rokina
+    RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/rokina)
+endif()
+if(TARGET rokina_vapoursynth)
+  # Where VapourSynth of the same prefix looks for plugins it loads by itself.
+  install(TARGETS rokina_vapoursynth LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vapoursynth)
+endif()
+if(ROKINA_MAN_PAGE)
+  install(FILES ${ROKINA_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# check_installed_tree.sh PREFIX STREAKS
+# check_installed_tree.sh --install BUILD_DIR STREAKS
+# What a Linux user gets under PREFIX (or, with --install, under a temporary
+# prefix that `cmake --install BUILD_DIR` fills): bin/rokina runs and repairs a
+# clip with streaks, lib/rokina/rokina.so loaded with --plugin repairs it byte
+# for byte the same, and the manual page renders without warnings and lists
+# every option of --help. STREAKS is tools/streaks of a native build.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+if [ "$1" = --install ]; then
+  prefix="$work/prefix"
+  cmake --install "$2" --prefix "$prefix" >/dev/null
+  shift 2
+else
+  prefix="$1"
+  shift
+fi
+streaks="$1"
+
+rokina="$prefix/bin/rokina"
+for file in "$rokina" "$prefix/lib/rokina/rokina.so" "$prefix/share/man/man1/rokina.1"; do
+  [ -e "$file" ] || { echo "missing $file" >&2; exit 1; }
+done
+"$rokina" --version | grep -qx "rokina [0-9.]*" || { echo "$rokina --version fails" >&2; exit 1; }
+
+ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=160x120:rate=25 -frames:v 6 -pix_fmt yuv420p \
+  -f yuv4mpegpipe "$work/clean.y4m"
+"$streaks" --seed 5 --count 20 "$work/clean.y4m" "$work/noisy.y4m" "$work/mask.y4m"
+"$rokina" --quiet "$work/noisy.y4m" "$work/built_in.y4m"
+"$rokina" --quiet --plugin "$prefix/lib/rokina/rokina.so" "$work/noisy.y4m" "$work/plugin.y4m"
+if cmp -s "$work/noisy.y4m" "$work/built_in.y4m"; then
+  echo "the installed rokina repaired nothing" >&2
+  exit 1
+fi
+cmp "$work/built_in.y4m" "$work/plugin.y4m" || { echo "the installed rokina.so repairs differently" >&2; exit 1; }
+
+bash "$here/../docs/check_man_page.sh" "$prefix/share/man/man1/rokina.1" "$rokina"
+echo "$prefix: rokina and rokina.so repair alike; the manual page renders"
