@@ -4,6 +4,7 @@
 // its Japanese meaning.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,16 +30,17 @@ bool IsUtf8(const std::string& text) {
         size_t length = 0;
         char32_t code = 0;
         if (lead < 0x80) {
-            length = 1, code = lead;
+            length = 1;
         } else if (lead >= 0xc2 && lead < 0xe0) {
-            length = 2, code = lead & 0x1f;
+            length = 2;
         } else if (lead >= 0xe0 && lead < 0xf0) {
-            length = 3, code = lead & 0x0f;
+            length = 3;
         } else if (lead >= 0xf0 && lead < 0xf5) {
-            length = 4, code = lead & 0x07;
+            length = 4;
         } else {
             return false;
         }
+        code = length == 1 ? lead : lead & (0x7f >> length);
         if (i + length > text.size()) return false;
         for (size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
@@ -63,8 +65,11 @@ std::string WithoutSpaces(std::string_view text) {
 class ReadmeTxt : public testing::Test {
 protected:
     void SetUp() override {
-        bytes_ = ReadFile(ROKINA_README_TXT);
-        ASSERT_GT(bytes_.size(), 3u) << "cannot read " << ROKINA_README_TXT;
+        // ROKINA_README_TXT names another file (the one in a package) instead of the build tree's.
+        const char* path = std::getenv("ROKINA_README_TXT");
+        if (path == nullptr || *path == '\0') path = ROKINA_README_TXT;
+        bytes_ = ReadFile(path);
+        ASSERT_GT(bytes_.size(), 3u) << "cannot read " << path;
         text_ = bytes_.substr(3);
     }
 

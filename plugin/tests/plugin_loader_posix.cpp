@@ -1,14 +1,19 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "plugin/tests/plugin_loader.h"
 
 GetFilterTableFn LoadGetFilterTable() {
+    // The file that ROKINA_PLUGIN names (a packaged rokina.so), or else the build tree's.
+    const char* path = std::getenv("ROKINA_PLUGIN");
+    if (path == nullptr || *path == '\0') path = ROKINA_PLUGIN_FILE;
     // Kept loaded for the life of the process, as a host keeps its plug-ins.
-    void* module = dlopen(ROKINA_PLUGIN_FILE, RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(module, nullptr) << "dlopen: " << dlerror();
     if (module == nullptr) return nullptr;
     void* entry = dlsym(module, "GetFilterTable");
-    EXPECT_NE(entry, nullptr) << "no symbol GetFilterTable in " ROKINA_PLUGIN_FILE;
+    EXPECT_NE(entry, nullptr) << "no symbol GetFilterTable in " << path;
     return reinterpret_cast<GetFilterTableFn>(entry);
 }

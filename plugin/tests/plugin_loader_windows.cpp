@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "plugin/tests/plugin_loader.h"
@@ -23,8 +24,10 @@ void ReservePreferredBase(const char* path) {
         << "cannot reserve the plug-in's preferred base";
 }
 
-// The plug-in file in this program's folder.
+// The file that ROKINA_PLUGIN names (a packaged rokina.auf), or else the
+// plug-in file in this program's folder.
 std::string PluginPath() {
+    if (const char* path = std::getenv("ROKINA_PLUGIN"); path != nullptr && *path != '\0') return path;
     char program[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
     std::string path(program, length);
