@@ -10,7 +10,7 @@
 #include "engine/repair_pass.h"
 #include "engine/row_marks.h"
 #include "engine/simd/group_scans.h"
-#include "engine/simd/sse2_group.h"
+#include "engine/simd/pixel_groups.h"
 
 // The column pass taken row by row. A pixel's examination depends only on its
 // own column, so rows may go across the frame as long as each column sees its
@@ -141,7 +141,7 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
 void ClampRow(PixelYC* row, int32_t width) {
     int32_t x = 0;
 #if defined(ROKINA_PIXEL_GROUPS)
-    using namespace sse2;
+    using namespace pixel_groups;
     for (; x + kGroupPixels <= width; x += kGroupPixels) {
         const PixelGroup group = LoadGroup(row + x);
         if (LaneBits(GatherLuma(group)) != 0) StoreGroup(row + x, ClampLuma(group));

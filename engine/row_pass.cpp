@@ -3,22 +3,21 @@
 #include "engine/engine.h"
 #include "engine/image.h"
 #include "engine/row_marks.h"
-#include "engine/simd/sse2_group.h"
+#include "engine/simd/pixel_groups.h"
 
 namespace {
 
 // The first column from `x` on whose stored luma is negative, or width.
 int32_t NextMark(const PixelYC* row, int32_t x, int32_t width) {
 #if defined(ROKINA_PIXEL_GROUPS)
-    using namespace sse2;
-    // Sign bits of the lumas in the byte mask of a group: byte 6i + 1 for pixel i.
+    using namespace pixel_groups;
+    // The lane bits of the three parts side by side: bit 6i + 1 is the sign of pixel i's luma.
     constexpr uint64_t kLumaSignBytes = 0x0820'8208'2082ull;
     for (; x + kGroupPixels <= width; x += kGroupPixels) {
         const PixelGroup group = LoadGroup(row + x);
         uint64_t bytes = 0;
         for (int i = 0; i < 3; ++i) {
-            bytes |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(group.part[i])))
-                     << (16 * i);
+            bytes |= static_cast<uint64_t>(LaneBits(group.part[i])) << (16 * i);
         }
         bytes &= kLumaSignBytes;
         if (bytes != 0) return x + __builtin_ctzll(bytes) / 6;

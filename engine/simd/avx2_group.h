@@ -14,6 +14,7 @@
 namespace avx2 {
 
 using Vec = __m256i;
+inline constexpr const char* kPathName = "grouped AVX2";
 inline constexpr int32_t kGroupPixels = 16;
 
 struct PixelGroup {

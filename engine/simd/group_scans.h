@@ -2,11 +2,12 @@
 
 // The grouped inner loops of the column pass and the comb measure: whole
 // groups of pixels at a time, with the widest vectors the processor offers
-// (AVX2 when it has it, else SSE2). What is left of a row past the last whole
-// group belongs to the per-pixel code of the callers.
+// (AVX2 when it has it, else SSE2; NEON on ARM64). What is left of a row past
+// the last whole group belongs to the per-pixel code of the callers.
 
 #include <cstdint>
 
+#include "engine/simd/pixel_groups.h"
 #include "host/pixel_yc.h"
 
 // The source rows around row k that the column pass reads (the rows a line
@@ -66,11 +67,11 @@ struct CombScan {
 // first and last three rows). Needs height >= 3 and 0 <= frame.comb_level <= 32767.
 CombScan ScanCombGroups(const CombFrame& frame);
 
-// Whether the grouped loops exist in this build, and whether they include
-// the AVX2 forms: x86 builds with GCC, whose target pragma compiles them for
-// AVX2 inside an otherwise SSE2 program (clang does not take it), unless
-// ROKINA_NO_AVX2 asks for SSE2 alone.
-#if defined(__SSE2__)
+// Whether the grouped loops exist in this build (SSE2 or NEON, see
+// pixel_groups.h), and whether they include the AVX2 forms: x86 builds with
+// GCC, whose target pragma compiles them for AVX2 inside an otherwise SSE2
+// program (clang does not take it), unless ROKINA_NO_AVX2 asks for SSE2 alone.
+#if defined(ROKINA_PIXEL_GROUPS)
 inline constexpr bool kHaveGroupScans = true;
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__)) && \
     !defined(ROKINA_NO_AVX2)
@@ -79,3 +80,7 @@ inline constexpr bool kHaveGroupScans = true;
 #else
 inline constexpr bool kHaveGroupScans = false;
 #endif
+
+// Which loops the passes run on this processor, for benchmarks and tests to
+// show: "grouped AVX2", "grouped SSE2", "grouped NEON" or "per-pixel".
+const char* GroupScanPath();

@@ -5,9 +5,10 @@
 // copies keep all components as they are; the tests of the passes only look
 // at luma, which GatherLuma collects into one register.
 //
-// engine/simd/avx2_group.h offers the same vocabulary for sixteen pixels, so
-// that the kernels in examine_scan.inc and comb_scan.inc compile for either.
-// Builds without SSE2 compile none of this and run the per-pixel code alone.
+// engine/simd/avx2_group.h offers the same vocabulary for sixteen pixels and
+// engine/simd/neon_group.h for eight on ARM64, so that the kernels in
+// examine_scan.inc and comb_scan.inc compile for each. Builds without SSE2
+// compile none of this (engine/simd/pixel_groups.h picks the one a build has).
 
 #include <cstdint>
 
@@ -20,6 +21,7 @@
 namespace sse2 {
 
 using Vec = __m128i;
+inline constexpr const char* kPathName = "grouped SSE2";
 inline constexpr int32_t kGroupPixels = 8;
 
 struct PixelGroup {
