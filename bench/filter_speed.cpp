@@ -1,5 +1,6 @@
 // FilterProc on realistic frames beside a memcpy of the same frame
-// (max_width x height x 6 bytes), with the ratio of the two printed at the end.
+// (max_width x height x 6 bytes), with the ratio of the two printed at the end
+// and the loops the passes ran (grouped AVX2, SSE2 or NEON, or per-pixel).
 //
 //   build/bench/rokina_bench                      full run
 //   build/bench/rokina_bench --benchmark_min_time=0   every case once
@@ -17,6 +18,7 @@
 #include "bench/frame_call.h"
 #include "engine/engine.h"
 #include "engine/reference/reference.h"
+#include "engine/simd/group_scans.h"
 #include "host/thresholds.h"
 
 namespace {
@@ -113,7 +115,8 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nTime as a multiple of one memcpy of the same frame:\n");
+        std::printf("\nTime as a multiple of one memcpy of the same frame (%s loops):\n",
+                    GroupScanPath());
         for (const auto& [name, seconds] : seconds_) {
             if (name.rfind("memcpy", 0) == 0) continue;
             const std::string geometry = name.substr(
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
                                      Reference, g, kBenchModes[0])
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::AddCustomContext("loops", GroupScanPath());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);

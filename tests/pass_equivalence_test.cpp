@@ -1,10 +1,12 @@
 // The engine's row-wise passes against the plain column-by-column forms in
 // engine/reference, on many random frames: every byte of every buffer that a
-// pass may touch, and the comb count, must come out the same.
+// pass may touch, and the comb count, must come out the same. Every run says
+// which loops it held to them (grouped AVX2, SSE2 or NEON, or per-pixel).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -15,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/reference/reference.h"
 #include "engine/repair_pass.h"
+#include "engine/simd/group_scans.h"
 
 namespace {
 
@@ -187,7 +190,11 @@ struct PassImages {
 
 class PassEquivalence : public ::testing::Test {
 protected:
-    void SetUp() override { track_[kTrackMinRun] = 1; }
+    static void SetUpTestSuite() { std::printf("The passes run their %s loops.\n", GroupScanPath()); }
+    void SetUp() override {
+        RecordProperty("loops", GroupScanPath());
+        track_[kTrackMinRun] = 1;
+    }
 
     void Use(const Case& c) {
         track_[kTrackThreshold] = c.threshold;
@@ -215,7 +222,8 @@ protected:
             difference = FirstDifference("source image", c, expected.source, actual.source);
         }
         if (difference.empty()) return true;
-        ADD_FAILURE() << pass << ": " << difference << "\n  case: " << c.Describe();
+        ADD_FAILURE() << pass << " (" << GroupScanPath() << "): " << difference
+                      << "\n  case: " << c.Describe();
         return false;
     }
 
@@ -259,6 +267,12 @@ void ColumnPassOf(const Case& c, PassImages& images, FrameProcInfo* info,
     ColumnPassReference(info, images.prev.data(), images.Next(c), images.profile.data(),
                         c.line_step, c.line_step == 2, thresholds);
 }
+
+#if defined(ROKINA_EXPECTED_PATH)
+// A build that quietly lost its grouped loops (or took wider ones) would
+// otherwise hold the wrong code to the references.
+TEST_F(PassEquivalence, RunsTheLoopsItIsNamedFor) { EXPECT_STREQ(GroupScanPath(), ROKINA_EXPECTED_PATH); }
+#endif
 
 TEST_F(PassEquivalence, ColumnPassMatchesTheColumnByColumnForm) {
     CompareOnEveryCase(
@@ -346,8 +360,9 @@ void PassEquivalence::CompareDetectComb(uint32_t cases,
         const int32_t actual =
             DetectComb(&info, image.data(), actual_map.data(), display_map, thresholds_);
         const std::string difference = FirstDifference("comb map", c, expected_map, actual_map);
-        ASSERT_EQ(expected, actual) << "comb count\n  case: " << c.Describe();
-        ASSERT_TRUE(difference.empty()) << difference << "\n  case: " << c.Describe();
+        ASSERT_EQ(expected, actual) << "comb count (" << GroupScanPath() << ")\n  case: " << c.Describe();
+        ASSERT_TRUE(difference.empty())
+            << difference << " (" << GroupScanPath() << ")\n  case: " << c.Describe();
         ASSERT_TRUE(FirstDifference("image", c, before, image).empty()) << c.Describe();
     }
 }
