@@ -42,7 +42,10 @@ int Shell(const std::string& script) {
     return WEXITSTATUS(status);
 }
 
-std::string Rokina() { return Quote(ROKINA_BINARY); }
+std::string Rokina() {
+    const std::string emulator = ROKINA_EMULATOR;
+    return (emulator.empty() ? "" : emulator + " ") + Quote(ROKINA_BINARY);
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -20,7 +20,8 @@ private:
 // Runs `script` with bash; returns its exit status (128 + signal if killed).
 int Shell(const std::string& script);
 
-// The rokina program under test, quoted for the shell.
+// The rokina program under test, quoted for the shell; in a cross-built tree
+// behind the emulator that runs the tree's programs.
 std::string Rokina();
 
 std::string ReadFile(const std::string& path);
