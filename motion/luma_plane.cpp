@@ -33,6 +33,10 @@ void FillMargins(LumaPlane* plane) {
 
 uint8_t Luma8(int16_t y) { return static_cast<uint8_t>(std::clamp(y >> 4, 0, 255)); }
 
+void ExtractLuma(const PixelYC* row, int32_t width, uint8_t* out) {
+    for (int32_t x = 0; x < width; ++x) out[x] = Luma8(row[x].y);
+}
+
 uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
@@ -42,22 +46,27 @@ uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
 void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32_t stride, bool despike,
                     int32_t margin, LumaPlane* plane) {
     Allocate(width, height, margin, plane);
-    for (int32_t y = 0; y < height; ++y) {
-        const PixelYC* row = picture + static_cast<ptrdiff_t>(y) * stride;
-        uint8_t* out = plane->At(0, y);
-        for (int32_t x = 0; x < width; ++x) out[x] = Luma8(row[x].y);
-    }
-    if (despike && height >= 3) {
-        // Row by row from the top, keeping the row above as it was.
-        std::vector<uint8_t> above(plane->At(0, 0), plane->At(0, 0) + width);
-        std::vector<uint8_t> current(static_cast<size_t>(width));
+    auto source = [&](int32_t y) { return picture + static_cast<ptrdiff_t>(y) * stride; };
+    if (!despike || height < 3) {
+        for (int32_t y = 0; y < height; ++y) ExtractLuma(source(y), width, plane->At(0, y));
+    } else {
+        // The rows above, at and below the one written, each taken from the
+        // picture once; the top and bottom rows stay as they are.
+        std::vector<uint8_t> rows(3 * static_cast<size_t>(width));
+        uint8_t* above = rows.data();
+        uint8_t* middle = above + width;
+        uint8_t* below = middle + width;
+        ExtractLuma(source(0), width, above);
+        ExtractLuma(source(1), width, middle);
+        std::memcpy(plane->At(0, 0), above, static_cast<size_t>(width));
         for (int32_t y = 1; y + 1 < height; ++y) {
-            uint8_t* row = plane->At(0, y);
-            const uint8_t* below = plane->At(0, y + 1);
-            std::memcpy(current.data(), row, static_cast<size_t>(width));
-            for (int32_t x = 0; x < width; ++x) row[x] = Median3(above[x], current[x], below[x]);
-            above.swap(current);
+            ExtractLuma(source(y + 1), width, below);
+            uint8_t* out = plane->At(0, y);
+            for (int32_t x = 0; x < width; ++x) out[x] = Median3(above[x], middle[x], below[x]);
+            std::swap(above, middle);
+            std::swap(middle, below);
         }
+        std::memcpy(plane->At(0, height - 1), middle, static_cast<size_t>(width));
     }
     FillMargins(plane);
 }

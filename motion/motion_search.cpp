@@ -8,7 +8,7 @@
 namespace {
 
 // Steps of one pixel that refine a block's vector at each finer level.
-constexpr int32_t kRefineSteps = 1;
+constexpr int32_t kRefineSteps = 2;
 
 struct Candidate {
     MotionVector vector;
@@ -39,21 +39,24 @@ public:
         if (cost < best_.cost || (cost == best_.cost && Length(v) < Length(best_.vector))) best_ = {v, cost};
     }
 
-    // Tries the eight vectors one pixel around the best, up to `steps` times
+    // Tries the four vectors one pixel beside the best, up to `steps` times
     // while that finds a better one.
     void Refine(int32_t steps) {
         for (int32_t step = 0; step < steps; ++step) {
             const MotionVector centre = best_.vector;
-            for (int32_t dy = -1; dy <= 1; ++dy) {
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    if (dx != 0 || dy != 0) Try({centre.dx + dx, centre.dy + dy});
-                }
-            }
+            Try({centre.dx - 1, centre.dy});
+            Try({centre.dx + 1, centre.dy});
+            Try({centre.dx, centre.dy - 1});
+            Try({centre.dx, centre.dy + 1});
             if (best_.vector == centre) break;
         }
     }
 
     MotionVector best() const { return best_.vector; }
+
+    // True when no moved block can beat the unmoved one: every other vector
+    // costs at least the penalty, and no motion wins a tie.
+    bool UnmovedWins() const { return best_.vector == MotionVector{} && best_.cost <= moved_penalty_; }
 
     // For a search that tries every vector once.
     void KeepNoList() { tried_count_ = -1; }
@@ -104,7 +107,9 @@ void SearchLevel(const LumaPlane& current, const LumaPlane& neighbour, int32_t r
             const int32_t y = row * block;
             BlockMatch match(current, neighbour, x, y, std::min(block, current.width - x),
                              std::min(block, current.height - y), reach, settings);
-            if (coarser == nullptr) {
+            if (match.UnmovedWins()) {
+                // Nothing to search: a flat or still block.
+            } else if (coarser == nullptr) {
                 match.KeepNoList();
                 const int32_t range = std::min(settings.top_range, reach);
                 for (int32_t dy = -range; dy <= range; ++dy) {

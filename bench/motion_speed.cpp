@@ -1,0 +1,150 @@
+// Motion-compensated neighbours: aligning a frame's two neighbours to it
+// beside the filter's frame call on the same frame, with the ratio of
+// estimation + filter to the filter alone printed at the end, and the parts
+// of the alignment timed one by one.
+//
+//   build/bench/rokina_motion_bench                      full run
+//   build/bench/rokina_motion_bench --benchmark_min_time=0   every case once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/frame_call.h"
+#include "engine/engine.h"
+#include "host/thresholds.h"
+#include "motion/align_neighbours.h"
+#include "motion/compensate.h"
+
+namespace {
+
+constexpr Geometry kGeometries[] = {{1920, 1080, 300, "1920x1080"}, {720, 480, 300, "720x480"}};
+
+FilterTable LinkedFilter() {
+    FilterTable table{};
+    table.frame_callback = FilterProc;
+    table.update_callback = FilterUpdate;
+    return table;
+}
+
+PictureView CurrentOf(const SyntheticClip& clip) { return {clip.frames[1].data(), clip.width, clip.height, clip.width}; }
+
+void Filter(benchmark::State& state, Geometry g) {
+    FilterTable table = LinkedFilter();
+    FrameCall call(&table, g, kBenchModes[0]);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(call.Run());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Both neighbours aligned, as a host does before the frame call.
+void Align(benchmark::State& state, Geometry g) {
+    const SyntheticClip clip = MakeSyntheticClip(g.width, g.height, ClipLook{g.streaks, false});
+    MotionScratch scratch;
+    std::vector<PixelYC> previous(clip.frames[0].size()), next(clip.frames[2].size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(AlignNeighbours(clip.frames[0].data(), CurrentOf(clip), clip.frames[2].data(), {},
+                                                 &scratch, previous.data(), next.data()));
+        benchmark::ClobberMemory();
+    }
+}
+
+void Pyramid(benchmark::State& state, Geometry g) {
+    const SyntheticClip clip = MakeSyntheticClip(g.width, g.height, ClipLook{g.streaks, false});
+    LumaPyramid pyramid;
+    for (auto _ : state) {
+        BuildLumaPyramid(clip.frames[1].data(), g.width, g.height, g.width, {}, &pyramid);
+        benchmark::ClobberMemory();
+    }
+}
+
+void Estimate(benchmark::State& state, Geometry g) {
+    const SyntheticClip clip = MakeSyntheticClip(g.width, g.height, ClipLook{g.streaks, false});
+    LumaPyramid current, neighbour;
+    BuildLumaPyramid(clip.frames[1].data(), g.width, g.height, g.width, {}, &current);
+    BuildLumaPyramid(clip.frames[0].data(), g.width, g.height, g.width, {}, &neighbour);
+    std::vector<MotionField> coarse;
+    MotionField field;
+    for (auto _ : state) {
+        EstimateMotion(current, neighbour, {}, &coarse, &field);
+        benchmark::ClobberMemory();
+    }
+}
+
+void Compensate(benchmark::State& state, Geometry g) {
+    const SyntheticClip clip = MakeSyntheticClip(g.width, g.height, ClipLook{g.streaks, false});
+    MotionScratch scratch;
+    std::vector<PixelYC> out(clip.frames[0].size());
+    AlignNeighbour(clip.frames[0].data(), CurrentOf(clip), {}, &scratch, out.data());
+    for (auto _ : state) {
+        CompensateMotion(clip.frames[0].data(), g.width, g.height, g.width, scratch.field, out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Prints the usual table, then for each size the alignment and its parts as
+// multiples of the frame call.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = run.run_name.function_name;
+            if (median || seconds_.count(name) == 0 || !has_median_[name]) {
+                seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                has_median_[name] = median;
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nAs multiples of the filter's frame call on the same frame:\n");
+        for (const Geometry& g : kGeometries) {
+            const auto filter = seconds_.find(std::string("FilterProc/") + g.name);
+            if (filter == seconds_.end()) continue;
+            for (const char* part : {"AlignNeighbours", "BuildLumaPyramid", "EstimateMotion", "CompensateMotion"}) {
+                const auto found = seconds_.find(std::string(part) + "/" + g.name);
+                if (found == seconds_.end()) continue;
+                std::printf("  %-28s %-10s %6.2f x  (%.3f ms against %.3f ms)\n", part, g.name,
+                            found->second / filter->second, found->second * 1e3, filter->second * 1e3);
+            }
+            const auto align = seconds_.find(std::string("AlignNeighbours/") + g.name);
+            if (align != seconds_.end()) {
+                std::printf("  %-28s %-10s %6.2f x\n", "estimation + filter", g.name,
+                            (align->second + filter->second) / filter->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+    std::map<std::string, bool> has_median_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const Geometry& g : kGeometries) {
+        const std::string size = std::string("/") + g.name;
+        benchmark::RegisterBenchmark(("FilterProc" + size).c_str(), Filter, g)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("AlignNeighbours" + size).c_str(), Align, g)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BuildLumaPyramid" + size).c_str(), Pyramid, g)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("EstimateMotion" + size).c_str(), Estimate, g)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("CompensateMotion" + size).c_str(), Compensate, g)
+            ->Unit(benchmark::kMillisecond);
+    }
+    RatioReporter reporter;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
