@@ -81,7 +81,7 @@ void Compensate(benchmark::State& state, Geometry g) {
     std::vector<PixelYC> out(clip.frames[0].size());
     AlignNeighbour(clip.frames[0].data(), CurrentOf(clip), {}, &scratch, out.data());
     for (auto _ : state) {
-        CompensateMotion(clip.frames[0].data(), g.width, g.height, g.width, scratch.field, out.data());
+        CompensateMotion(clip.frames[0].data(), g.width, g.height, g.width, scratch.neighbours[0].field, out.data());
         benchmark::ClobberMemory();
     }
 }

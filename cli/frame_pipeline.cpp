@@ -199,6 +199,7 @@ private:
 
     void Work() {
         std::unique_ptr<PixelYC[]> temp;  // the worker's own temp image for the frame call
+        NeighbourScratch neighbours;      // and its buffers for aligning the neighbours
         while (true) {
             std::optional<Task> task;
             {
@@ -212,7 +213,7 @@ private:
             bool ok = true;
             if (task->filter) {
                 if (!temp) temp = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
-                ok = Filter(*task, slot, images, temp.get());
+                ok = Filter(*task, slot, images, temp.get(), &neighbours);
             } else {
                 if (!images.picture) {
                     images.picture = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
@@ -236,9 +237,10 @@ private:
 
     size_t Pixels() const { return static_cast<size_t>(codec_.width) * static_cast<size_t>(codec_.height); }
 
-    bool Filter(const Task& task, Slot& slot, const FrameImages& images, PixelYC* temp) {
+    bool Filter(const Task& task, Slot& slot, const FrameImages& images, PixelYC* temp,
+                NeighbourScratch* neighbours) {
         const FrameChoices choices = choose_(slot.parameters);
-        const FrameResult result = RepairFrame(host_, task.pictures, choices, images.edit.get(), temp);
+        const FrameResult result = RepairFrame(host_, task.pictures, choices, images.edit.get(), temp, neighbours);
         if (result.picture == nullptr) return false;
         slot.as_fields = choices.fields;
         slot.repaired = result.repaired;

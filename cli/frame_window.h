@@ -24,4 +24,6 @@ struct FrameWindow {
     }
 };
 
-FrameWindow WindowFor(const FrameCodec& codec, int workers);
+// With `motion`, each worker also keeps two aligned neighbour pictures and
+// the motion search's luma planes.
+FrameWindow WindowFor(const FrameCodec& codec, int workers, bool motion = false);

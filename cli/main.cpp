@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kExitInputOrOutput = 1;
+constexpr bool kMotionByDefault = true;
 constexpr int kExitOptions = 2;
 constexpr size_t kStreamBuffer = size_t{1} << 20;
 
@@ -84,9 +85,11 @@ int Run(const Options& options) {
                                     kY4mFrameTag.size() + 1 + codec.frame_bytes);
     }
 
+    // Raw frames stay the filter's exact result on the pictures given, unless asked.
+    const bool motion = options.motion < 0 ? !options.raw && kMotionByDefault : options.motion == 1;
     const ThreadChoice threads = ChooseThreads(
         options.threads, options.threads_given, UsableMemoryBytes(),
-        [&](int count) { return WindowFor(codec, count).Bytes(); },
+        [&](int count) { return WindowFor(codec, count, motion).Bytes(); },
         std::to_string(codec.width) + "x" + std::to_string(codec.height) + " frames");
     if (!threads.error.empty()) return Fail(kExitOptions, threads.error);
     if (!threads.notice.empty() && !options.quiet) std::fprintf(stderr, "rokina: %s\n", threads.notice.c_str());
@@ -103,6 +106,7 @@ int Run(const Options& options) {
     if (!options.quiet && IsTerminal(stderr)) meter.emplace(stderr, total_frames);
     FrameChoices choices;
     choices.keep_footroom = false;
+    choices.motion = motion;
     const FrameChooser choose = [&](const std::string&) { return choices; };
     const PipelineResult result = RunPipeline(host, codec, input, out, threads.threads, choose, [&](int64_t done) {
         if (meter) meter->Update(done);

@@ -45,6 +45,11 @@ std::vector<CommandLineOption> BuildTable() {
         {"--raw", {}, "WxH", OptionAction::kRaw, 0, kRunning, "raw frames instead of Y4M",
          "headerless frames of W x H PixelYC pixels: y, cb, cr, each a little-endian signed 16-bit "
          "number (luma 0 to 4096, chroma -2048 to 2048)"},
+        {"--motion", {}, "on|off", OptionAction::kMotion, 0, kRunning,
+         "neighbour frames moved onto each frame, default on (off with --raw)",
+         "the previous and the next frame are aligned to each frame by block motion estimation before "
+         "the filter compares them, so that moving detail (rolling credits, pans) is not taken for a "
+         "dropout; off hands the filter the neighbour frames as they are"},
         {"--threads", {}, "N", OptionAction::kThreads, 0, kRunning,
          "1 to " + std::to_string(kMaxThreads) + ", default the number of cores",
          "frames filtered at once; the output is the same for every N. The default is lowered so that "

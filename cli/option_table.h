@@ -13,6 +13,7 @@ enum class OptionAction {
     kTrack,    // sets track bar `setting` to its value, within the setting's range
     kCheck,    // turns check box `setting` to the opposite of its default
     kRaw,
+    kMotion,
     kThreads,
     kPlugin,
     kQuiet,

@@ -94,6 +94,10 @@ std::string ParseOptions(std::span<const char* const> arguments, int default_thr
             case OptionAction::kRaw:
                 if (!(error = ParseRawSize(text, options)).empty()) return error;
                 break;
+            case OptionAction::kMotion:
+                if (text != "on" && text != "off") return "--motion takes on or off, got '" + std::string(text) + "'";
+                options->motion = text == "on" ? 1 : 0;
+                break;
             case OptionAction::kThreads:
                 if (!ParseInteger(text, &number) || number < 1 || number > kMaxThreads) {
                     return RangeError(flag, 1, kMaxThreads, text);

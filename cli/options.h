@@ -15,6 +15,7 @@ struct Options {
     bool raw = false;                 // --raw WxH: headerless PixelYC frames
     int32_t raw_width = 0;
     int32_t raw_height = 0;
+    int motion = -1;                  // --motion: 1 on, 0 off, -1 the default (on, off for --raw)
     int threads = 1;
     bool threads_given = false;       // --threads: not lowered to fit the memory, refused if it cannot
     std::string plugin;               // empty: the built-in filter

@@ -14,9 +14,11 @@ namespace {
 // One frame call on the picture whose rows start `first_pixel` pixels into
 // the frame pictures and lie `stride` pixels apart. Returns the frame buffer
 // (edit or temp) that holds its result, or null when the filter failed.
-PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, size_t first_pixel,
-                       int32_t stride, int32_t rows, bool field_picture, PixelYC* edit, PixelYC* temp) {
-    FrameNeighbours neighbours = ChooseNeighbours(pictures, first_pixel);
+PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
+                       size_t first_pixel, int32_t stride, int32_t rows, bool field_picture, PixelYC* edit,
+                       PixelYC* temp, NeighbourScratch* scratch) {
+    FrameNeighbours neighbours = ChooseNeighbours(pictures, first_pixel, stride, rows,
+                                                  choices.motion ? &choices.motion_settings : nullptr, scratch);
     FrameProcInfo info{};
     info.edit_image = edit + first_pixel;
     info.temp_image = temp + first_pixel;
@@ -33,14 +35,15 @@ PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, si
     return info.edit_image - first_pixel;
 }
 
-PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, PixelYC* edit, PixelYC* temp) {
+PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
+                      PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch) {
     const auto width = static_cast<size_t>(pictures.width);
     PixelYC* woven = edit;
     for (const Field field : {Field::kTop, Field::kBottom}) {
         const int32_t rows = FieldRows(pictures.height, field);
         if (rows == 0) continue;
-        PixelYC* result = FilterPicture(host, pictures, static_cast<size_t>(field) * width, 2 * pictures.width,
-                                        rows, true, edit, temp);
+        PixelYC* result = FilterPicture(host, pictures, choices, static_cast<size_t>(field) * width,
+                                        2 * pictures.width, rows, true, edit, temp, scratch);
         if (result == nullptr) return nullptr;
         if (field == Field::kTop) {
             woven = result;
@@ -54,11 +57,11 @@ PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, Pix
 }  // namespace
 
 FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
-                        PixelYC* edit, PixelYC* temp) {
+                        PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch) {
     FrameResult result;
-    result.picture = choices.fields ? FilterFields(host, pictures, edit, temp)
-                                    : FilterPicture(host, pictures, 0, pictures.width, pictures.height, false,
-                                                    edit, temp);
+    result.picture = choices.fields ? FilterFields(host, pictures, choices, edit, temp, scratch)
+                                    : FilterPicture(host, pictures, choices, 0, pictures.width, pictures.height,
+                                                    false, edit, temp, scratch);
     if (result.picture == nullptr) return result;
     // Row by row, so that the count reads what the restore just wrote while it is in the cache.
     const auto width = static_cast<size_t>(pictures.width);

@@ -4,6 +4,7 @@
 
 #include "frame_host/filter_host.h"
 #include "frame_host/frame_pictures.h"
+#include "frame_host/neighbours.h"
 #include "host/pixel_yc.h"
 
 // What the host chooses around one frame call.
@@ -14,6 +15,8 @@ struct FrameChoices {
     bool paint_repairs = false;      // the tuning view: repaired pixels painted through their chroma
     int chroma_shift_x = 0;          // the pixels sharing one chroma sample of the stream, for the paint
     int chroma_shift_y = 0;
+    bool motion = false;             // hand the filter neighbour pictures moved onto this one (needs scratch)
+    MotionSettings motion_settings;
 };
 
 struct FrameResult {
@@ -26,5 +29,6 @@ struct FrameResult {
 // without the comb judgement, woven back. `edit` holds a copy of
 // pictures.current that the frame call may change; `temp` is scratch of the
 // same size. The result keeps footroom, counts and paints as chosen.
+// `scratch` is the caller's, for aligning the neighbours (motion).
 FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
-                        PixelYC* edit, PixelYC* temp);
+                        PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch = nullptr);

@@ -1,14 +1,16 @@
 #include "motion/align_neighbours.h"
 
+#include <thread>
+
 #include "motion/compensate.h"
 
 namespace {
 
-void AlignToBuiltCurrent(const PixelYC* neighbour, const PictureView& current, const MotionSettings& settings,
-                         MotionScratch* scratch, PixelYC* out) {
-    BuildLumaPyramid(neighbour, current.width, current.height, current.stride, settings, &scratch->neighbour);
-    EstimateMotion(scratch->current, scratch->neighbour, settings, &scratch->coarse_fields, &scratch->field);
-    CompensateMotion(neighbour, current.width, current.height, current.stride, scratch->field, out);
+void AlignToBuiltCurrent(const PixelYC* neighbour, const PictureView& current, const LumaPyramid& current_pyramid,
+                         const MotionSettings& settings, NeighbourSearch* search, PixelYC* out) {
+    BuildLumaPyramid(neighbour, current.width, current.height, current.stride, settings, &search->pyramid);
+    EstimateMotion(current_pyramid, search->pyramid, settings, &search->coarse_fields, &search->field);
+    CompensateMotion(neighbour, current.width, current.height, current.stride, search->field, out);
 }
 
 }  // namespace
@@ -21,16 +23,22 @@ AlignedNeighbours AlignNeighbours(const PixelYC* previous, const PictureView& cu
     const bool align_next = next != current.pixels && next != previous;
     if (current.width <= 0 || current.height <= 0 || (!align_previous && !align_next)) return aligned;
     BuildLumaPyramid(current.pixels, current.width, current.height, current.stride, settings, &scratch->current);
+    auto align_next_picture = [&] {
+        AlignToBuiltCurrent(next, current, scratch->current, settings, &scratch->neighbours[1], out_next);
+    };
+    std::thread next_thread;
+    if (align_next && align_previous) next_thread = std::thread(align_next_picture);
     if (align_previous) {
-        AlignToBuiltCurrent(previous, current, settings, scratch, out_previous);
+        AlignToBuiltCurrent(previous, current, scratch->current, settings, &scratch->neighbours[0], out_previous);
         aligned.previous = out_previous;
     }
-    if (align_next) {
-        AlignToBuiltCurrent(next, current, settings, scratch, out_next);
-        aligned.next = out_next;
-    } else if (next == previous) {
-        aligned.next = aligned.previous;
+    if (next_thread.joinable()) {
+        next_thread.join();
+    } else if (align_next) {
+        align_next_picture();
     }
+    if (align_next) aligned.next = out_next;
+    if (next == previous) aligned.next = aligned.previous;
     return aligned;
 }
 
@@ -38,5 +46,5 @@ void AlignNeighbour(const PixelYC* neighbour, const PictureView& current, const 
                     MotionScratch* scratch, PixelYC* out) {
     if (current.width <= 0 || current.height <= 0) return;
     BuildLumaPyramid(current.pixels, current.width, current.height, current.stride, settings, &scratch->current);
-    AlignToBuiltCurrent(neighbour, current, settings, scratch, out);
+    AlignToBuiltCurrent(neighbour, current, scratch->current, settings, &scratch->neighbours[0], out);
 }

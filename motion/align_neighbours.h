@@ -12,11 +12,14 @@
 // no result from one frame to the next: every frame's vectors come from its
 // own three pictures, so the output never depends on the order in which
 // frames are filtered.
-struct MotionScratch {
-    LumaPyramid current;
-    LumaPyramid neighbour;
+struct NeighbourSearch {
+    LumaPyramid pyramid;
     std::vector<MotionField> coarse_fields;
     MotionField field;
+};
+struct MotionScratch {
+    LumaPyramid current;
+    NeighbourSearch neighbours[2];  // previous, next: searched at the same time
 };
 
 // One picture: `width` × `height` pixels, rows `stride` pixels apart (a
@@ -31,7 +34,9 @@ struct PictureView {
 // The neighbour pictures to hand the filter for `current`: `previous` and
 // `next` each moved onto `current` by block motion estimation and
 // compensation, written to `out_previous` and `out_next` (in the layout of
-// the pictures, `stride` apart). A neighbour that is the current picture
+// the pictures, `stride` apart). The two are aligned on two threads at once,
+// which shortens a frame call when the cores are not all busy; the result
+// does not depend on it. A neighbour that is the current picture
 // itself (at the ends of a clip) is handed on as it is, and so is the second
 // of two neighbours that are one picture.
 struct AlignedNeighbours {

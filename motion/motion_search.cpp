@@ -17,46 +17,50 @@ struct Candidate {
 
 int32_t Length(const MotionVector& v) { return std::abs(v.dx) + std::abs(v.dy); }
 
-// Matches one block of the current plane against the neighbour plane.
+// Matches one block of the current plane against the neighbour plane. The
+// search looks for the best moved block by its SAD alone; only the final
+// choice weighs it against the unmoved block, which must be beaten by the
+// penalty, so that the penalty never stops the search short of a true match.
 class BlockMatch {
 public:
     BlockMatch(const LumaPlane& current, const LumaPlane& neighbour, int32_t x, int32_t y, int32_t width,
                int32_t height, int32_t reach, const MotionSettings& settings)
         : current_(current), neighbour_(neighbour), x_(x), y_(y), width_(width), height_(height),
           reach_(reach),
-          moved_penalty_(static_cast<uint32_t>(settings.zero_bias) * static_cast<uint32_t>(width * height)) {
-        Try({0, 0});
-    }
+          moved_penalty_(static_cast<uint32_t>(settings.zero_bias) * static_cast<uint32_t>(width * height)),
+          unmoved_sad_(Sad({0, 0})) {}
 
-    // Keeps `v` (clamped to the reach) when it costs less than the best so
-    // far; on a tie, the shorter vector.
+    // Keeps `v` (clamped to the reach) when its SAD is below the best moved
+    // block's so far; on a tie, the shorter vector.
     void Try(MotionVector v) {
         v.dx = std::clamp(v.dx, -reach_, reach_);
         v.dy = std::clamp(v.dy, -reach_, reach_);
-        if (!FirstTry(v)) return;
+        if (v == MotionVector{} || !FirstTry(v)) return;
         const uint32_t sad = Sad(v);
-        const uint32_t cost = sad + (v == MotionVector{} ? 0 : moved_penalty_);
-        if (cost < best_.cost || (cost == best_.cost && Length(v) < Length(best_.vector))) best_ = {v, cost};
+        if (sad < moved_.cost || (sad == moved_.cost && Length(v) < Length(moved_.vector))) moved_ = {v, sad};
     }
 
-    // Tries the four vectors one pixel beside the best, up to `steps` times
-    // while that finds a better one.
+    // Tries the four vectors one pixel beside the best moved one (or beside
+    // no motion, when none was tried), up to `steps` times while that finds a
+    // better one.
     void Refine(int32_t steps) {
         for (int32_t step = 0; step < steps; ++step) {
-            const MotionVector centre = best_.vector;
+            const MotionVector centre = moved_.vector;
             Try({centre.dx - 1, centre.dy});
             Try({centre.dx + 1, centre.dy});
             Try({centre.dx, centre.dy - 1});
             Try({centre.dx, centre.dy + 1});
-            if (best_.vector == centre) break;
+            if (moved_.vector == centre) break;
         }
     }
 
-    MotionVector best() const { return best_.vector; }
+    MotionVector best() const {
+        if (moved_.cost == UINT32_MAX || unmoved_sad_ <= moved_.cost + moved_penalty_) return {};
+        return moved_.vector;
+    }
 
-    // True when no moved block can beat the unmoved one: every other vector
-    // costs at least the penalty, and no motion wins a tie.
-    bool UnmovedWins() const { return best_.vector == MotionVector{} && best_.cost <= moved_penalty_; }
+    // True when no moved block can beat the unmoved one: a flat or still block.
+    bool UnmovedWins() const { return unmoved_sad_ <= moved_penalty_; }
 
     // For a search that tries every vector once.
     void KeepNoList() { tried_count_ = -1; }
@@ -82,7 +86,8 @@ private:
     const LumaPlane& neighbour_;
     const int32_t x_, y_, width_, height_, reach_;
     const uint32_t moved_penalty_;
-    Candidate best_;
+    const uint32_t unmoved_sad_;
+    Candidate moved_;  // the best moved block so far; cost is its SAD
     static constexpr int32_t kMaxTried = 32;
     MotionVector tried_[kMaxTried];
     int32_t tried_count_ = 0;  // -1: no list kept

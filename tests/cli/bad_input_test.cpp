@@ -56,6 +56,7 @@ TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
         {"comb count negative", "--comb-count -1", clip, 2, "--comb-count takes an integer from 0 to 100", ""},
         {"passes too many", "--passes 3", clip, 2, "--passes takes an integer from 1 to 2 (\"pass\")", ""},
         {"threads zero", "--threads 0", clip, 2, "--threads takes an integer from 1 to 256", ""},
+        {"motion neither on nor off", "--motion yes", clip, 2, "--motion takes on or off, got 'yes'", ""},
         {"value missing", "--threshold", clip, 2, "--threshold needs a value", ""},
         {"switch with value", "--no-interlace=1", clip, 2, "--no-interlace takes no value", ""},
         {"unknown option", "--speed 3", clip, 2, "unknown option '--speed'", ""},

@@ -21,20 +21,27 @@ std::string CombedClipWithStreaks(int frames) {
 }
 
 // Many more frames than the window holds, so that every set of pictures is
-// handed out again while the frame calls around it may still be running.
+// handed out again while the frame calls around it may still be running;
+// with the neighbour frames aligned by motion estimation and without.
 TEST(Streaming, OutputIsTheSameForEveryThreadCountFileOrPipe) {
     ScratchDir dir;
     const std::string clip = CombedClipWithStreaks(96);
     WriteFile(dir.Path("in.y4m"), clip);
-    ASSERT_EQ(Shell(Rokina() + " -q --threads 1 " + dir.Path("in.y4m") + " " + dir.Path("one.y4m")), 0);
-    const std::string reference = ReadFile(dir.Path("one.y4m"));
-    ASSERT_NE(reference, clip);  // something was repaired
-    for (const char* threads : {"2", "3", "8", "16"}) {
-        ASSERT_EQ(Shell("cat " + dir.Path("in.y4m") + " | " + Rokina() + " -q --threads " + threads +
-                        " > " + dir.Path("many.y4m")),
+    std::string on;
+    for (const std::string motion : {" --motion on", " --motion off"}) {
+        ASSERT_EQ(Shell(Rokina() + " -q --threads 1" + motion + " " + dir.Path("in.y4m") + " " + dir.Path("one.y4m")),
                   0);
-        EXPECT_EQ(ReadFile(dir.Path("many.y4m")), reference) << threads << " threads";
+        const std::string reference = ReadFile(dir.Path("one.y4m"));
+        ASSERT_NE(reference, clip);  // something was repaired
+        for (const char* threads : {"2", "3", "8", "16"}) {
+            ASSERT_EQ(Shell("cat " + dir.Path("in.y4m") + " | " + Rokina() + " -q --threads " + threads + motion +
+                            " > " + dir.Path("many.y4m")),
+                      0);
+            EXPECT_EQ(ReadFile(dir.Path("many.y4m")), reference) << threads << " threads," << motion;
+        }
+        if (motion == " --motion on") on = reference;
     }
+    EXPECT_NE(ReadFile(dir.Path("one.y4m")), on) << "the moving picture gets other neighbours with motion";
 }
 
 TEST(Streaming, OneFrameClipIsComparedWithItselfAndKeepsEverything) {
@@ -59,7 +66,8 @@ TEST(Streaming, CombMapReplacesThePicture) {
 }
 
 // Raw mode carries the filter's own pictures: converting the Y4M clip to raw
-// frames, filtering them and storing the result back gives the Y4M result.
+// frames, filtering them and storing the result back gives the Y4M result
+// (with the neighbour frames as they are, which raw mode has by default).
 TEST(Streaming, RawFramesGiveTheSamePicturesAsY4m) {
     ScratchDir dir;
     const std::string y4m = CombedClipWithStreaks(6);
@@ -77,7 +85,7 @@ TEST(Streaming, RawFramesGiveTheSamePicturesAsY4m) {
     }
     WriteFile(dir.Path("in.y4m"), y4m);
     WriteFile(dir.Path("in.raw"), raw);
-    ASSERT_EQ(Shell(Rokina() + " -q " + dir.Path("in.y4m") + " " + dir.Path("out.y4m")), 0);
+    ASSERT_EQ(Shell(Rokina() + " -q --motion off " + dir.Path("in.y4m") + " " + dir.Path("out.y4m")), 0);
     ASSERT_EQ(Shell("cat " + dir.Path("in.raw") + " | " + Rokina() + " -q --raw 320x240 - " + dir.Path("out.raw")), 0);
 
     const Clip y4m_out = ParseClip(ReadFile(dir.Path("out.y4m")));

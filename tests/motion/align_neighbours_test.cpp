@@ -158,7 +158,7 @@ TEST(AlignNeighbours, NeverReadsOutsideTheNeighbourPicture) {
                     << "pan " << pan.dx << ", " << pan.dy << ": pixel " << x << ", " << y;
             }
         }
-        for (const MotionVector& v : scratch.field.vectors) {
+        for (const MotionVector& v : scratch.neighbours[0].field.vectors) {
             ASSERT_LE(std::abs(v.dx), ReachAtLevel(0, PyramidLevels(kWidth, {}), {}));
             ASSERT_LE(std::abs(v.dy), ReachAtLevel(0, PyramidLevels(kWidth, {}), {}));
         }
