@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/frame_call.h"
+#include "bench/ratio_reporter.h"
 #include "engine/engine.h"
 #include "engine/reference/reference.h"
 #include "engine/simd/group_scans.h"
@@ -97,39 +98,25 @@ void Reference(benchmark::State& state, Geometry g, Mode mode) {
 
 // Prints the usual table, then each FilterProc case as a multiple of the
 // memcpy of its frame size.
-class RatioReporter : public benchmark::ConsoleReporter {
+class MemcpyRatios : public RatioReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            std::string name = run.run_name.function_name;
-            if (median || seconds_.count(name) == 0 || !has_median_[name]) {
-                seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-                has_median_[name] = median;
-            }
-        }
-    }
+    void SetTarget(const std::string& name, double target) { targets_[name] = target; }
 
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+protected:
+    void PrintRatios(const std::map<std::string, double>& times) override {
         std::printf("\nTime as a multiple of one memcpy of the same frame (%s loops):\n",
                     GroupScanPath());
-        for (const auto& [name, seconds] : seconds_) {
+        for (const auto& [name, seconds] : times) {
             if (name.rfind("memcpy", 0) == 0) continue;
             const std::string geometry = name.substr(
                 name.find('/') + 1, name.find('/', name.find('/') + 1) - name.find('/') - 1);
-            const auto base = seconds_.find("memcpy/" + geometry);
-            if (base == seconds_.end()) continue;
+            const auto base = times.find("memcpy/" + geometry);
+            if (base == times.end()) continue;
             std::printf("  %-36s %7.2f x  (%.3f ms against %.3f ms)%s\n", name.c_str(),
                         seconds / base->second, seconds * 1e3, base->second * 1e3,
                         Target(name, seconds / base->second).c_str());
         }
     }
-
-    void SetTarget(const std::string& name, double target) { targets_[name] = target; }
 
 private:
     std::string Target(const std::string& name, double ratio) const {
@@ -141,15 +128,13 @@ private:
         return text;
     }
 
-    std::map<std::string, double> seconds_;
-    std::map<std::string, bool> has_median_;
     std::map<std::string, double> targets_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
+    MemcpyRatios reporter;
     for (const Geometry& g : kBenchGeometries) {
         benchmark::RegisterBenchmark((std::string("memcpy/") + g.name).c_str(), Memcpy, g)
             ->Unit(benchmark::kMillisecond);

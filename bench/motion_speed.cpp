@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/frame_call.h"
+#include "bench/ratio_reporter.h"
 #include "engine/engine.h"
 #include "host/thresholds.h"
 #include "motion/align_neighbours.h"
@@ -88,36 +89,21 @@ void Compensate(benchmark::State& state, Geometry g) {
 
 // Prints the usual table, then for each size the alignment and its parts as
 // multiples of the frame call.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            const std::string name = run.run_name.function_name;
-            if (median || seconds_.count(name) == 0 || !has_median_[name]) {
-                seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-                has_median_[name] = median;
-            }
-        }
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+class FrameCallRatios : public RatioReporter {
+protected:
+    void PrintRatios(const std::map<std::string, double>& times) override {
         std::printf("\nAs multiples of the filter's frame call on the same frame:\n");
         for (const Geometry& g : kGeometries) {
-            const auto filter = seconds_.find(std::string("FilterProc/") + g.name);
-            if (filter == seconds_.end()) continue;
+            const auto filter = times.find(std::string("FilterProc/") + g.name);
+            if (filter == times.end()) continue;
             for (const char* part : {"AlignNeighbours", "BuildLumaPyramid", "EstimateMotion", "CompensateMotion"}) {
-                const auto found = seconds_.find(std::string(part) + "/" + g.name);
-                if (found == seconds_.end()) continue;
+                const auto found = times.find(std::string(part) + "/" + g.name);
+                if (found == times.end()) continue;
                 std::printf("  %-28s %-10s %6.2f x  (%.3f ms against %.3f ms)\n", part, g.name,
                             found->second / filter->second, found->second * 1e3, filter->second * 1e3);
             }
-            const auto align = seconds_.find(std::string("AlignNeighbours/") + g.name);
-            if (align != seconds_.end()) {
+            const auto align = times.find(std::string("AlignNeighbours/") + g.name);
+            if (align != times.end()) {
                 std::printf("  %-28s %-10s %6.2f x\n", "estimation + filter", g.name,
                             (align->second + filter->second) / filter->second);
             }
@@ -125,8 +111,6 @@ public:
     }
 
 private:
-    std::map<std::string, double> seconds_;
-    std::map<std::string, bool> has_median_;
 };
 
 }  // namespace
@@ -141,7 +125,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("CompensateMotion" + size).c_str(), Compensate, g)
             ->Unit(benchmark::kMillisecond);
     }
-    RatioReporter reporter;
+    FrameCallRatios reporter;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks(&reporter);
