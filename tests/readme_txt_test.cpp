@@ -4,6 +4,7 @@
 // its Japanese meaning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -99,6 +100,11 @@ TEST_F(ReadmeTxt, IsUtf8WithByteOrderMarkAndCrlfLines) {
         // Commands (indented by four) may be wider; prose is wrapped.
         if (!line.starts_with("    rokina.exe") && !line.starts_with("    ffmpeg")) {
             EXPECT_LE(DisplayWidth(line), 78u) << "line " << number << " is too wide: " << line;
+        }
+        // Closing punctuation never begins a wrapped line.
+        const std::string body = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        for (const char* closing : {"、", "。", "）", "」"}) {
+            EXPECT_FALSE(body.starts_with(closing)) << "line " << number << " begins with " << closing;
         }
     }
 }
