@@ -21,6 +21,7 @@ namespace {
 struct FrameImages {
     std::unique_ptr<PixelYC[]> picture;  // stays unfiltered: the neighbours' filter calls read it
     std::unique_ptr<PixelYC[]> edit;     // the frame call's edit image
+    PictureLuma luma;                    // the picture's luma pyramids, with motion
     bool in_use = false;
 };
 
@@ -116,6 +117,8 @@ private:
         return -1;
     }
 
+    const PictureLuma& Luma(int64_t frame) { return images_[static_cast<size_t>(SlotOf(frame).images)].luma; }
+
     const PixelYC* Picture(int64_t frame) {
         return images_[static_cast<size_t>(SlotOf(frame).images)].picture.get();
     }
@@ -187,6 +190,9 @@ private:
             task.pictures.previous = frame == 0 ? self : Picture(frame - 1);
             task.pictures.current = self;
             task.pictures.next = has_next ? Picture(frame + 1) : self;
+            task.pictures.luma[0] = &Luma(frame == 0 ? frame : frame - 1);
+            task.pictures.luma[1] = &Luma(frame);
+            task.pictures.luma[2] = &Luma(has_next ? frame + 1 : frame);
             task.pictures.width = codec_.width;
             task.pictures.height = codec_.height;
             task.pictures.frame = frame;
@@ -220,6 +226,12 @@ private:
                     images.edit = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
                 }
                 codec_.to_picture(slot.samples.get(), images.picture.get(), images.edit.get());
+                // Built once here, not by each of the three frame calls that align with this picture.
+                const FrameChoices choices = choose_(slot.parameters);
+                if (choices.motion) {
+                    BuildPictureLuma(images.picture.get(), codec_.width, codec_.height, choices.fields,
+                                     choices.motion_settings, &images.luma);
+                }
             }
             std::lock_guard lock(mutex_);
             if (task->filter) {

@@ -20,6 +20,7 @@ FrameWindow WindowFor(const FrameCodec& codec, int workers, bool motion) {
         // bytes a pixel each.
         const uint64_t pixels = static_cast<uint64_t>(codec.width) * static_cast<uint64_t>(codec.height);
         window.worker_bytes += 2 * picture_bytes + 4 * pixels;
+        window.picture_set_bytes += 2 * pixels;  // the picture's own pyramid
     }
     return window;
 }

@@ -25,5 +25,5 @@ struct FrameWindow {
 };
 
 // With `motion`, each worker also keeps two aligned neighbour pictures and
-// the motion search's luma planes.
+// the motion search's luma planes, and each set of pictures its luma pyramid.
 FrameWindow WindowFor(const FrameCodec& codec, int workers, bool motion = false);

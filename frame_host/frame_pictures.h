@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/pixel_yc.h"
+#include "motion/picture_luma.h"
 
 // The unfiltered pictures around one frame, each width x height pixels with
 // rows width apart: the frame before, the frame itself and the frame after,
@@ -15,4 +16,7 @@ struct FramePictures {
     int32_t height = 0;
     int64_t frame = 0;
     int64_t frame_count = 0;  // at least enough to tell whether this is the last frame
+    // The three pictures' luma pyramids where the host built them already
+    // (with the frame choices' motion settings); null ones are built when needed.
+    const PictureLuma* luma[3] = {};
 };

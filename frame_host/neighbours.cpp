@@ -18,7 +18,10 @@ FrameNeighbours ChooseNeighbours(const FramePictures& pictures, size_t first_pix
     const AlignedNeighbours aligned =
         AlignNeighbours(neighbours.pictures[0], {neighbours.pictures[1], pictures.width, rows, stride},
                         neighbours.pictures[2], *motion, &scratch->motion, scratch->aligned[0].get() + first_pixel,
-                        scratch->aligned[1].get() + first_pixel);
+                        scratch->aligned[1].get() + first_pixel,
+                        {PyramidOf(pictures.luma[0], first_pixel, pictures.width, stride),
+                         PyramidOf(pictures.luma[1], first_pixel, pictures.width, stride),
+                         PyramidOf(pictures.luma[2], first_pixel, pictures.width, stride)});
     neighbours.pictures[0] = aligned.previous;
     neighbours.pictures[2] = aligned.next;
     return neighbours;

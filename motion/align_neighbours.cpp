@@ -6,10 +6,19 @@
 
 namespace {
 
-void AlignToBuiltCurrent(const PixelYC* neighbour, const PictureView& current, const LumaPyramid& current_pyramid,
-                         const MotionSettings& settings, NeighbourSearch* search, PixelYC* out) {
-    BuildLumaPyramid(neighbour, current.width, current.height, current.stride, settings, &search->pyramid);
-    EstimateMotion(current_pyramid, search->pyramid, settings, &search->coarse_fields, &search->field);
+// `built`, or else the pyramid of `picture` (of current's geometry) built into `scratch`.
+const LumaPyramid& PyramidOf(const PixelYC* picture, const PictureView& current, const LumaPyramid* built,
+                             const MotionSettings& settings, LumaPyramid* scratch) {
+    if (built != nullptr) return *built;
+    BuildLumaPyramid(picture, current.width, current.height, current.stride, settings, scratch);
+    return *scratch;
+}
+
+void AlignToCurrent(const PixelYC* neighbour, const LumaPyramid* built, const PictureView& current,
+                    const LumaPyramid& current_pyramid, const MotionSettings& settings, NeighbourSearch* search,
+                    PixelYC* out) {
+    const LumaPyramid& pyramid = PyramidOf(neighbour, current, built, settings, &search->pyramid);
+    EstimateMotion(current_pyramid, pyramid, settings, &search->coarse_fields, &search->field);
     CompensateMotion(neighbour, current.width, current.height, current.stride, search->field, out);
 }
 
@@ -17,19 +26,20 @@ void AlignToBuiltCurrent(const PixelYC* neighbour, const PictureView& current, c
 
 AlignedNeighbours AlignNeighbours(const PixelYC* previous, const PictureView& current, const PixelYC* next,
                                   const MotionSettings& settings, MotionScratch* scratch, PixelYC* out_previous,
-                                  PixelYC* out_next) {
+                                  PixelYC* out_next, const BuiltPyramids& built) {
     AlignedNeighbours aligned{previous, next};
     const bool align_previous = previous != current.pixels;
     const bool align_next = next != current.pixels && next != previous;
     if (current.width <= 0 || current.height <= 0 || (!align_previous && !align_next)) return aligned;
-    BuildLumaPyramid(current.pixels, current.width, current.height, current.stride, settings, &scratch->current);
+    const LumaPyramid& current_pyramid = PyramidOf(current.pixels, current, built.current, settings, &scratch->current);
     auto align_next_picture = [&] {
-        AlignToBuiltCurrent(next, current, scratch->current, settings, &scratch->neighbours[1], out_next);
+        AlignToCurrent(next, built.next, current, current_pyramid, settings, &scratch->neighbours[1], out_next);
     };
     std::thread next_thread;
     if (align_next && align_previous) next_thread = std::thread(align_next_picture);
     if (align_previous) {
-        AlignToBuiltCurrent(previous, current, scratch->current, settings, &scratch->neighbours[0], out_previous);
+        AlignToCurrent(previous, built.previous, current, current_pyramid, settings, &scratch->neighbours[0],
+                       out_previous);
         aligned.previous = out_previous;
     }
     if (next_thread.joinable()) {
@@ -45,6 +55,6 @@ AlignedNeighbours AlignNeighbours(const PixelYC* previous, const PictureView& cu
 void AlignNeighbour(const PixelYC* neighbour, const PictureView& current, const MotionSettings& settings,
                     MotionScratch* scratch, PixelYC* out) {
     if (current.width <= 0 || current.height <= 0) return;
-    BuildLumaPyramid(current.pixels, current.width, current.height, current.stride, settings, &scratch->current);
-    AlignToBuiltCurrent(neighbour, current, scratch->current, settings, &scratch->neighbours[0], out);
+    const LumaPyramid& current_pyramid = PyramidOf(current.pixels, current, nullptr, settings, &scratch->current);
+    AlignToCurrent(neighbour, nullptr, current, current_pyramid, settings, &scratch->neighbours[0], out);
 }

@@ -39,13 +39,20 @@ struct PictureView {
 // does not depend on it. A neighbour that is the current picture
 // itself (at the ends of a clip) is handed on as it is, and so is the second
 // of two neighbours that are one picture.
+// Pyramids that the caller built already (with the same `settings`) may be
+// given in `built`; the others are built here.
 struct AlignedNeighbours {
     const PixelYC* previous = nullptr;
     const PixelYC* next = nullptr;
 };
+struct BuiltPyramids {
+    const LumaPyramid* previous = nullptr;
+    const LumaPyramid* current = nullptr;
+    const LumaPyramid* next = nullptr;
+};
 AlignedNeighbours AlignNeighbours(const PixelYC* previous, const PictureView& current, const PixelYC* next,
                                   const MotionSettings& settings, MotionScratch* scratch, PixelYC* out_previous,
-                                  PixelYC* out_next);
+                                  PixelYC* out_next, const BuiltPyramids& built = {});
 
 // Aligns one neighbour picture (of current's geometry) to `current`.
 void AlignNeighbour(const PixelYC* neighbour, const PictureView& current, const MotionSettings& settings,

@@ -70,10 +70,17 @@ FilterHost Connected() {
     return host;
 }
 
-// The middle frame of `clip` through RepairFrame.
+// The middle frame of `clip` through RepairFrame, with the pictures' luma
+// pyramids built by the host beforehand or not.
 Picture Middle(const FilterHost& host, const std::vector<Picture>& clip, const FrameChoices& choices,
-               NeighbourScratch* scratch) {
+               NeighbourScratch* scratch, bool luma_built = false) {
     FramePictures pictures{clip[0].data(), clip[1].data(), clip[2].data(), kWidth, kHeight, 1, 3};
+    PictureLuma luma[3];
+    for (int i = 0; i < 3 && luma_built; ++i) {
+        BuildPictureLuma(clip[static_cast<size_t>(i)].data(), kWidth, kHeight, choices.fields, choices.motion_settings,
+                         &luma[i]);
+        pictures.luma[i] = &luma[i];
+    }
     Picture edit = clip[1];
     Picture temp(edit.size());
     const FrameResult result = RepairFrame(host, pictures, choices, edit.data(), temp.data(), scratch);
@@ -108,6 +115,7 @@ TEST_P(MotionNeighbours, KeepMovingThinLinesThatFixedNeighboursErase) {
     EXPECT_GT(Changed(fixed, clip[1]), 200) << "the fixed neighbours make the moving lines look like dropouts";
     choices.motion = true;
     EXPECT_EQ(Changed(Middle(host, clip, choices, &scratch), clip[1]), 0);
+    EXPECT_EQ(Changed(Middle(host, clip, choices, &scratch, true), clip[1]), 0) << "with the pyramids built before";
 }
 
 TEST_P(MotionNeighbours, StillRepairADropoutOverMovingDetail) {
@@ -123,6 +131,7 @@ TEST_P(MotionNeighbours, StillRepairADropoutOverMovingDetail) {
     NeighbourScratch scratch;
     const Picture repaired = Middle(host, clip, choices, &scratch);
     EXPECT_EQ(Changed(repaired, clip[1]), 50) << "the dropout's pixels and nothing else";
+    EXPECT_EQ(Changed(Middle(host, clip, choices, &scratch, true), repaired), 0) << "with the pyramids built before";
     for (int32_t x = 60; x < 110; ++x) {
         const size_t i = static_cast<size_t>(74) * kWidth + x;
         EXPECT_LT(std::abs(repaired[i].y - clean[i].y), 300) << "column " << x;
