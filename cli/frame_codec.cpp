@@ -20,8 +20,9 @@ FrameCodec Y4mCodec(const Y4mFormat& format) {
     codec.to_picture = [layout, scales](const uint8_t* samples, PixelYC* picture, PixelYC* copy) {
         SamplesToPicture(layout, *scales, samples, picture, copy);
     };
-    codec.store = [layout, scales](const PixelYC* original, const PixelYC* filtered, uint8_t* samples) {
-        StoreChangedSamples(layout, *scales, original, filtered, samples);
+    codec.store = [layout, scales](const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
+                                   int32_t row_begin, int32_t row_end) {
+        StoreChangedSamples(layout, *scales, original, filtered, samples, row_begin, row_end);
     };
     codec.write = [bytes = layout.frame_bytes](std::FILE* output, const std::string& parameters,
                                                const uint8_t* samples) {
@@ -52,8 +53,11 @@ FrameCodec RawCodec(int32_t width, int32_t height) {
         RawToPicture(samples, pixels, picture);
         RawToPicture(samples, pixels, copy);
     };
-    codec.store = [pixels](const PixelYC*, const PixelYC* filtered, uint8_t* samples) {
-        PictureToRaw(filtered, pixels, samples);
+    codec.store = [width](const PixelYC*, const PixelYC* filtered, uint8_t* samples, int32_t row_begin,
+                          int32_t row_end) {
+        const size_t first = static_cast<size_t>(row_begin) * static_cast<size_t>(width);
+        const size_t count = static_cast<size_t>(row_end - row_begin) * static_cast<size_t>(width);
+        PictureToRaw(filtered + first, count, samples + first * kRawBytesPerPixel);
     };
     codec.write = [bytes = codec.frame_bytes](std::FILE* output, const std::string&, const uint8_t* samples) {
         return std::fwrite(samples, 1, bytes, output) == bytes;

@@ -22,9 +22,12 @@ struct FrameCodec {
     // samples -> picture (width x height pixels, rows width apart), and the
     // same into `copy`: the picture stays as it came while the copy is filtered.
     std::function<void(const uint8_t* samples, PixelYC* picture, PixelYC* copy)> to_picture;
-    // Writes the filtered picture back into `samples`, which still hold the
-    // frame that was converted to `original`.
-    std::function<void(const PixelYC* original, const PixelYC* filtered, uint8_t* samples)> store;
+    // Writes rows [row_begin, row_end) of the filtered picture back into
+    // `samples`, which still hold the frame that was converted to `original`.
+    // row_begin is a multiple of 16.
+    std::function<void(const PixelYC* original, const PixelYC* filtered, uint8_t* samples, int32_t row_begin,
+                       int32_t row_end)>
+        store;
     // Writes one frame, with the parameters its header line had; false when
     // the output refused it.
     std::function<bool(std::FILE* output, const std::string& parameters, const uint8_t* samples)> write;

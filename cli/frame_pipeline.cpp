@@ -252,11 +252,15 @@ private:
     bool Filter(const Task& task, Slot& slot, const FrameImages& images, PixelYC* temp,
                 NeighbourScratch* neighbours) {
         const FrameChoices choices = choose_(slot.parameters);
-        const FrameResult result = RepairFrame(host_, task.pictures, choices, images.edit.get(), temp, neighbours);
+        const PixelYC* const original = images.picture.get();
+        uint8_t* const samples = slot.samples.get();
+        const FrameResult result = RepairFrame(host_, task.pictures, choices, images.edit.get(), temp, neighbours,
+                                               [&](int32_t row_begin, int32_t row_end, const PixelYC* picture) {
+                                                   codec_.store(original, picture, samples, row_begin, row_end);
+                                               });
         if (result.picture == nullptr) return false;
         slot.as_fields = choices.fields;
         slot.repaired = result.repaired;
-        codec_.store(images.picture.get(), result.picture, slot.samples.get());
         return true;
     }
 

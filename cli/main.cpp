@@ -2,6 +2,7 @@
 // frames), runs every frame through the filter and writes the result.
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "cli/platform.h"
 #include "cli/plugin_loader.h"
 #include "cli/progress_meter.h"
+#include "cli/run_summary.h"
 #include "cli/thread_budget.h"
 #include "frame_host/filter_host.h"
 #include "host/registration.h"
@@ -52,7 +54,21 @@ std::FILE* Open(const std::string& path, const char* mode, std::FILE* standard) 
     return file;
 }
 
+// Why the options do not fit this stream, or nothing.
+std::string MismatchWithStream(const Options& options, const Y4mFormat& format, const FieldPlan& plan) {
+    if (CheckIsOn(options.check[kCheckShowCombMap]) && plan.kind != FieldPlan::Kind::kWhole) {
+        return std::string("--show-comb-map and --fields auto do not go together on this stream: the header says ") +
+               InterlaceName(format.interlace) +
+               ", so its frames are filtered by field, and the comb map judges whole frames (use --fields off)";
+    }
+    if (options.show_repairs && !options.raw && !format.has_chroma) {
+        return "--show-repairs paints the repaired pixels' chroma, and this stream is mono (no chroma to paint)";
+    }
+    return {};
+}
+
 int Run(const Options& options) {
+    const auto start = std::chrono::steady_clock::now();
     FilterTable* table = GetFilterTable();  // the filter linked into this program
     if (!options.plugin.empty()) {
         std::string error;
@@ -87,6 +103,11 @@ int Run(const Options& options) {
 
     // Raw frames stay the filter's exact result on the pictures given, unless asked.
     const bool motion = options.motion < 0 ? !options.raw && kMotionByDefault : options.motion == 1;
+    const FieldPlan plan = PlanFields(options.fields, options.raw, format.interlace);
+    if (const std::string mismatch = MismatchWithStream(options, format, plan); !mismatch.empty()) {
+        return Fail(kExitOptions, mismatch);
+    }
+
     const ThreadChoice threads = ChooseThreads(
         options.threads, options.threads_given, UsableMemoryBytes(),
         [&](int count) { return WindowFor(codec, count, motion).Bytes(); },
@@ -105,13 +126,33 @@ int Run(const Options& options) {
     std::optional<ProgressMeter> meter;
     if (!options.quiet && IsTerminal(stderr)) meter.emplace(stderr, total_frames);
     FrameChoices choices;
-    choices.keep_footroom = false;
+    // Raw output is the filter's own; Y4M keeps what the filter only lifted to black, unless asked.
+    choices.keep_footroom = !options.raw && !options.lift_below_black;
+    choices.lifts_are_repairs = options.lift_below_black;
+    choices.paint_repairs = options.show_repairs;
     choices.motion = motion;
-    const FrameChooser choose = [&](const std::string&) { return choices; };
+    if (!options.raw && format.has_chroma) {
+        choices.chroma_shift_x = format.chroma_shift_x;
+        choices.chroma_shift_y = format.chroma_shift_y;
+    }
+    const FrameChooser choose = [&](const std::string& frame_parameters) {
+        FrameChoices frame = choices;
+        frame.fields = FilterAsFields(plan, frame_parameters);
+        return frame;
+    };
     const PipelineResult result = RunPipeline(host, codec, input, out, threads.threads, choose, [&](int64_t done) {
         if (meter) meter->Update(done);
     });
     if (meter) meter->Finish(result.frames_written);
+    if (!options.quiet) {
+        RunFacts facts;
+        facts.frames = result.frames_written;
+        facts.frames_as_fields = result.frames_as_fields;
+        facts.repaired = result.repaired;
+        facts.frame_pixels = int64_t{codec.width} * codec.height;
+        facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "rokina: %s\n", RunSummary(facts, plan).c_str());
+    }
 
     std::string error = result.error;
     if (std::fflush(out) != 0 && error.empty()) {

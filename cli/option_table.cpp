@@ -33,6 +33,7 @@ CommandLineOption CheckOption(std::string_view flag, CheckIndex index) {
 }
 
 std::vector<CommandLineOption> BuildTable() {
+    constexpr OptionGroup kPictures = OptionGroup::kPictures;
     constexpr OptionGroup kRunning = OptionGroup::kRunning;
     return {
         TrackOption("--threshold", kTrackThreshold),
@@ -42,6 +43,22 @@ std::vector<CommandLineOption> BuildTable() {
         TrackOption("--passes", kTrackPasses),
         CheckOption("--no-interlace", kCheckInterlace),
         CheckOption("--show-comb-map", kCheckShowCombMap),
+        {"--fields", {}, kFieldsValues, OptionAction::kFields, 0, kPictures,
+         "repair each field as a picture of its own; default auto",
+         "tff or bff: every frame is split into its top field (rows 0, 2, 4, ...; the extra row of an odd "
+         "height) and its bottom field; each field is repaired with the same field of the frames before and "
+         "after, without the comb judgement, and the two are woven back (the order only says which comes "
+         "first in time). off: whole frames. auto: from the Y4M header's interlace tag, It tff, Ib bff, Im "
+         "each frame's own tag (a frame without one is whole), Ip or none off; raw input off"},
+        {"--lift-below-black", {}, {}, OptionAction::kLiftBelowBlack, 0, kPictures,
+         "keep the filter's lift of luma below black to black",
+         "the filter sets luma below black to black in the lines it examines; without this option such a "
+         "sample is written back as it came in and is no repair (raw output always has the filter's value)"},
+        {"--show-repairs", {}, {}, OptionAction::kShowRepairs, 0, kPictures,
+         "the tuning view: repaired pixels painted magenta",
+         "every pixel whose luma was repaired gets a strong colour through its chroma only (all pixels "
+         "sharing its chroma sample), so that the picture stays readable while choosing the threshold and "
+         "the minimum run; not for mono streams"},
         {"--raw", {}, "WxH", OptionAction::kRaw, 0, kRunning, "raw frames instead of Y4M",
          "headerless frames of W x H PixelYC pixels: y, cb, cr, each a little-endian signed 16-bit "
          "number (luma 0 to 4096, chroma -2048 to 2048)"},
@@ -57,7 +74,9 @@ std::vector<CommandLineOption> BuildTable() {
          "refused"},
         {"--plugin", {}, "FILE", OptionAction::kPlugin, 0, kRunning, "load the filter from a plug-in file",
          "instead of the built-in one (a shared object, or the Windows plug-in in rokina.exe)"},
-        {"--quiet", "-q", {}, OptionAction::kQuiet, 0, kRunning, "no progress on standard error", ""},
+        {"--quiet", "-q", {}, OptionAction::kQuiet, 0, kRunning, "no progress and no summary",
+         "without it, a progress line while standard error is a terminal, and at the end, terminal or not, "
+         "a summary: frames, luma samples repaired, the field mode and the time"},
         {"--version", {}, {}, OptionAction::kVersion, 0, kRunning, "print the version and exit", ""},
         {"--help", "-h", {}, OptionAction::kHelp, 0, kRunning, "print this help and exit", ""},
     };
@@ -81,6 +100,8 @@ std::string_view GroupHeading(OptionGroup group) {
     switch (group) {
         case OptionGroup::kFilterSettings:
             return "Filter settings (the name the host editor shows, range, default)";
+        case OptionGroup::kPictures:
+            return "Pictures handed to the filter and what is written back";
         case OptionGroup::kRunning:
             return "Input, output and running";
     }

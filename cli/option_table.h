@@ -12,6 +12,9 @@
 enum class OptionAction {
     kTrack,    // sets track bar `setting` to its value, within the setting's range
     kCheck,    // turns check box `setting` to the opposite of its default
+    kFields,
+    kLiftBelowBlack,
+    kShowRepairs,
     kRaw,
     kMotion,
     kThreads,
@@ -21,7 +24,7 @@ enum class OptionAction {
     kHelp,
 };
 
-enum class OptionGroup { kFilterSettings, kRunning };
+enum class OptionGroup { kFilterSettings, kPictures, kRunning };
 
 struct CommandLineOption {
     std::string_view flag;        // "--threshold"
@@ -58,4 +61,5 @@ inline constexpr std::string_view kInputFormats =
     "whatever the filter did not change comes out bit for bit as it went in.\n";
 inline constexpr std::string_view kExitStatus =
     "0 done; 1 bad, unsupported or truncated input, or an output error\n"
-    "(every complete frame before the problem is written); 2 bad options.\n";
+    "(every complete frame before the problem is written); 2 bad options, or options\n"
+    "that do not fit the stream (--show-comb-map on fields, --show-repairs on mono).\n";

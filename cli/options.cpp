@@ -91,6 +91,17 @@ std::string ParseOptions(std::span<const char* const> arguments, int default_thr
             case OptionAction::kCheck:
                 options->check[option->setting] = CheckIsOn(kCheckSettings[option->setting].initial) ? 0 : 1;
                 break;
+            case OptionAction::kFields:
+                if (!ParseFieldsOption(text, &options->fields)) {
+                    return std::string(flag) + " takes " + std::string(kFieldsValues) + ", got '" + std::string(text) + "'";
+                }
+                break;
+            case OptionAction::kLiftBelowBlack:
+                options->lift_below_black = true;
+                break;
+            case OptionAction::kShowRepairs:
+                options->show_repairs = true;
+                break;
             case OptionAction::kRaw:
                 if (!(error = ParseRawSize(text, options)).empty()) return error;
                 break;
@@ -119,6 +130,11 @@ std::string ParseOptions(std::span<const char* const> arguments, int default_thr
                 options->action = Options::Action::kHelp;
                 break;
         }
+    }
+    if (CheckIsOn(options->check[kCheckShowCombMap]) &&
+        (options->fields == FieldsOption::kTff || options->fields == FieldsOption::kBff)) {
+        return "--show-comb-map and --fields " + std::string(options->fields == FieldsOption::kTff ? "tff" : "bff") +
+               " do not go together: the comb map judges whole frames, and a field is not combed (use --fields off)";
     }
     return {};
 }

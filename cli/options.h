@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "cli/field_mode.h"
 #include "host/settings.h"
 
 // What the command line asks for.
@@ -12,6 +13,9 @@ struct Options {
     Action action = Action::kFilter;
     int32_t track[kTrackCount] = {};  // the settings' defaults unless given
     int32_t check[kCheckCount] = {};
+    FieldsOption fields = FieldsOption::kAuto;
+    bool lift_below_black = false;    // keep the filter's lift of luma below black (Y4M)
+    bool show_repairs = false;        // paint the repaired pixels
     bool raw = false;                 // --raw WxH: headerless PixelYC frames
     int32_t raw_width = 0;
     int32_t raw_height = 0;

@@ -57,22 +57,25 @@ PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, con
 }  // namespace
 
 FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
-                        PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch) {
+                        PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch, const RepairedRows& rows_done) {
     FrameResult result;
     result.picture = choices.fields ? FilterFields(host, pictures, choices, edit, temp, scratch)
                                     : FilterPicture(host, pictures, choices, 0, pictures.width, pictures.height,
                                                     false, edit, temp, scratch);
     if (result.picture == nullptr) return result;
-    // Row by row, so that the count reads what the restore just wrote while it is in the cache.
     const auto width = static_cast<size_t>(pictures.width);
-    for (size_t first = 0; first < width * static_cast<size_t>(pictures.height); first += width) {
-        if (choices.keep_footroom) RestoreFootroom(pictures.current + first, result.picture + first, width);
-        result.repaired += CountRepairs(pictures.current + first, result.picture + first, width,
-                                        choices.lifts_are_repairs);
-    }
-    if (choices.paint_repairs) {
-        PaintRepairs(pictures.current, result.picture, pictures.width, pictures.height, choices.chroma_shift_x,
-                     choices.chroma_shift_y, choices.lifts_are_repairs);
+    for (int32_t row_begin = 0; row_begin < pictures.height; row_begin += kRepairBandRows) {
+        const int32_t row_end = std::min(pictures.height, row_begin + kRepairBandRows);
+        const size_t first = static_cast<size_t>(row_begin) * width;
+        const PixelYC* const input = pictures.current + first;
+        PixelYC* const output = result.picture + first;
+        result.repaired += SettleRepairs(input, output, static_cast<size_t>(row_end - row_begin) * width,
+                                         choices.keep_footroom, choices.lifts_are_repairs);
+        if (choices.paint_repairs) {
+            PaintRepairs(input, output, pictures.width, row_end - row_begin, choices.chroma_shift_x,
+                         choices.chroma_shift_y, choices.lifts_are_repairs);
+        }
+        if (rows_done) rows_done(row_begin, row_end, result.picture);
     }
     return result;
 }

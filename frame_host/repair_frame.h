@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "frame_host/filter_host.h"
 #include "frame_host/frame_pictures.h"
@@ -24,11 +25,19 @@ struct FrameResult {
     int64_t repaired = 0;        // luma samples repaired
 };
 
+// Rows [row_begin, row_end) of the result are final: a host that converts
+// the result into its own format does it band by band, while the rows are
+// still in the cache. row_begin is a multiple of kRepairBandRows.
+using RepairedRows = std::function<void(int32_t row_begin, int32_t row_end, const PixelYC* picture)>;
+inline constexpr int32_t kRepairBandRows = 16;  // a multiple of every chroma block's height
+
 // Filters one frame: the whole frame, or its top field (rows 0, 2, ...) and
 // its bottom field, each with the same field of the neighbour frames and
 // without the comb judgement, woven back. `edit` holds a copy of
 // pictures.current that the frame call may change; `temp` is scratch of the
-// same size. The result keeps footroom, counts and paints as chosen.
-// `scratch` is the caller's, for aligning the neighbours (motion).
+// same size. The result keeps footroom, counts and paints as chosen, and
+// `rows_done` (when given) sees it band by band. `scratch` is the caller's,
+// for aligning the neighbours (motion).
 FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
-                        PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch = nullptr);
+                        PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch = nullptr,
+                        const RepairedRows& rows_done = {});

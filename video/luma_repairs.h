@@ -19,8 +19,8 @@ constexpr bool IsRepair(const PixelYC& input, const PixelYC& output, bool lifts_
     return output.y != input.y && (lifts_are_repairs || !IsFootroomLift(input, output));
 }
 
-// Puts the input luma back wherever the filter only lifted it to black.
-void RestoreFootroom(const PixelYC* input, PixelYC* output, size_t pixels);
-
-// The luma samples of `output` that are repairs of `input`.
-int64_t CountRepairs(const PixelYC* input, const PixelYC* output, size_t pixels, bool lifts_are_repairs);
+// Settles the filter's `output` against its `input`: with `keep_footroom`
+// the input luma goes back wherever the filter only lifted it to black.
+// Returns the luma samples repaired.
+int64_t SettleRepairs(const PixelYC* input, PixelYC* output, size_t pixels, bool keep_footroom,
+                      bool lifts_are_repairs);

@@ -167,9 +167,10 @@ void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, cons
 // each chroma block with a change is rewritten.
 template <size_t kBytes>
 void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const PixelYC* original,
-                  const PixelYC* filtered, const WritePlanes& planes) {
+                  const PixelYC* filtered, const WritePlanes& planes, int32_t rows_begin, int32_t rows_end) {
     const int32_t block_height = 1 << layout.chroma_shift_y;
-    for (int32_t row_begin = 0; row_begin < layout.height; row_begin += block_height) {
+    const int32_t last = std::min(layout.height, rows_end);
+    for (int32_t row_begin = rows_begin; row_begin < last; row_begin += block_height) {
         const int32_t row_end = std::min(layout.height, row_begin + block_height);
         for (int32_t column_begin = 0; column_begin < layout.width; column_begin += kChunk) {
             const int32_t column_end = std::min(layout.width, column_begin + kChunk);
@@ -217,15 +218,17 @@ void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, cons
 }
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
-                         const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes) {
+                         const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes,
+                         int32_t row_begin, int32_t row_end) {
     if (layout.bytes_per_sample == 1) {
-        StoreChanged<1>(layout, scales, original, filtered, planes);
+        StoreChanged<1>(layout, scales, original, filtered, planes, row_begin, row_end);
     } else {
-        StoreChanged<2>(layout, scales, original, filtered, planes);
+        StoreChanged<2>(layout, scales, original, filtered, planes, row_begin, row_end);
     }
 }
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
-                         const PixelYC* original, const PixelYC* filtered, uint8_t* samples) {
-    StoreChangedSamples(layout, scales, original, filtered, PackedPlanes(layout, samples));
+                         const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
+                         int32_t row_begin, int32_t row_end) {
+    StoreChangedSamples(layout, scales, original, filtered, PackedPlanes(layout, samples), row_begin, row_end);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,8 +49,11 @@ void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, cons
 // that was converted to `original`. Whatever the filter left alone keeps its
 // sample bit for bit: a luma sample is rewritten only where y changed, a
 // chroma sample only where cb (or cr) changed at one of the pixels sharing
-// it, and then from the mean of those pixels.
+// it, and then from the mean of those pixels. Only the rows from `row_begin`
+// (where a row of chroma samples starts) to `row_end` are looked at.
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
-                         const PixelYC* original, const PixelYC* filtered, uint8_t* samples);
+                         const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
+                         int32_t row_begin = 0, int32_t row_end = INT32_MAX);
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
-                         const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes);
+                         const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes,
+                         int32_t row_begin = 0, int32_t row_end = INT32_MAX);

@@ -34,13 +34,13 @@ Y4mInterlace FrameInterlace(std::string_view frame_parameters) {
 const char* InterlaceName(Y4mInterlace interlace) {
     switch (interlace) {
         case Y4mInterlace::kProgressive:
-            return "Ip (progressive)";
+            return "Ip, progressive";
         case Y4mInterlace::kTopFirst:
-            return "It (top field first)";
+            return "It, top field first";
         case Y4mInterlace::kBottomFirst:
-            return "Ib (bottom field first)";
+            return "Ib, bottom field first";
         case Y4mInterlace::kMixed:
-            return "Im (mixed, each frame's own tag)";
+            return "Im, mixed";
         case Y4mInterlace::kUnknown:
             break;
     }

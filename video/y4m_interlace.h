@@ -23,5 +23,5 @@ Y4mInterlace StreamInterlace(std::string_view value);
 // unless the presentation says bottom); kUnknown without a well-formed tag.
 Y4mInterlace FrameInterlace(std::string_view frame_parameters);
 
-// "It (top field first)" and so on, for messages.
+// "It, top field first" and so on, for messages.
 const char* InterlaceName(Y4mInterlace interlace);

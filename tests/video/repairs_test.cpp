@@ -17,10 +17,10 @@ struct LumaCase {
     int16_t output;
     bool repair;
     bool repair_with_lifts;
-    int16_t kept;  // the luma after RestoreFootroom
+    int16_t kept;  // the luma once footroom is kept
 };
 
-TEST(LumaRepairs, OnlyALiftFromBelowBlackToBlackIsPutBack) {
+TEST(LumaRepairs, OnlyALiftFromBelowBlackToBlackIsPutBackAndNoRepair) {
     const LumaCase cases[] = {
         {100, 100, false, false, 100},  // untouched
         {900, 400, true, true, 400},    // a repair
@@ -42,11 +42,17 @@ TEST(LumaRepairs, OnlyALiftFromBelowBlackToBlackIsPutBack) {
         repairs += c.repair;
         repairs_with_lifts += c.repair_with_lifts;
     }
-    EXPECT_EQ(CountRepairs(input.data(), output.data(), input.size(), false), repairs);
-    EXPECT_EQ(CountRepairs(input.data(), output.data(), input.size(), true), repairs_with_lifts);
-    RestoreFootroom(input.data(), output.data(), output.size());
-    for (size_t i = 0; i < output.size(); ++i) EXPECT_EQ(output[i].y, cases[i].kept) << i;
-    EXPECT_EQ(CountRepairs(input.data(), output.data(), input.size(), true), repairs);
+    // Past a chunk of untouched pixels, so that the changed ones sit in a chunk of their own.
+    input.insert(input.begin(), 20, PixelYC{-5, 1, 2});
+    output.insert(output.begin(), 20, PixelYC{-5, 1, 2});
+    std::vector<PixelYC> kept = output;
+    EXPECT_EQ(SettleRepairs(input.data(), output.data(), input.size(), false, true), repairs_with_lifts);
+    EXPECT_EQ(SettleRepairs(input.data(), output.data(), input.size(), false, false), repairs);
+    EXPECT_EQ(SettleRepairs(input.data(), kept.data(), input.size(), true, true), repairs);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(output[20 + i].y, cases[i].output) << i;
+        EXPECT_EQ(kept[20 + i].y, cases[i].kept) << i;
+    }
 }
 
 // A 5 x 3 picture in 4:2:0 blocks (2 x 2, the last column and row partial):

@@ -1,0 +1,54 @@
+#include "cli/field_mode.h"
+
+bool ParseFieldsOption(std::string_view text, FieldsOption* option) {
+    static constexpr std::pair<std::string_view, FieldsOption> kValues[] = {
+        {"auto", FieldsOption::kAuto}, {"tff", FieldsOption::kTff}, {"bff", FieldsOption::kBff}, {"off", FieldsOption::kOff}};
+    for (const auto& [name, value] : kValues) {
+        if (text == name) {
+            *option = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+FieldPlan PlanFields(FieldsOption option, bool raw, Y4mInterlace header) {
+    switch (option) {
+        case FieldsOption::kTff:
+            return {FieldPlan::Kind::kFields, "tff"};
+        case FieldsOption::kBff:
+            return {FieldPlan::Kind::kFields, "bff"};
+        case FieldsOption::kOff:
+            return {FieldPlan::Kind::kWhole, "off"};
+        case FieldsOption::kAuto:
+            break;
+    }
+    if (raw) return {FieldPlan::Kind::kWhole, "off (auto: raw input)"};
+    const std::string said = std::string(" (auto: the header says ") + InterlaceName(header) + ")";
+    switch (header) {
+        case Y4mInterlace::kTopFirst:
+            return {FieldPlan::Kind::kFields, "tff" + said};
+        case Y4mInterlace::kBottomFirst:
+            return {FieldPlan::Kind::kFields, "bff" + said};
+        case Y4mInterlace::kMixed:
+            return {FieldPlan::Kind::kEachFrame, "each frame's own tag" + said};
+        case Y4mInterlace::kProgressive:
+            return {FieldPlan::Kind::kWhole, "off" + said};
+        case Y4mInterlace::kUnknown:
+            break;
+    }
+    return {FieldPlan::Kind::kWhole, "off (auto: no interlace tag in the header)"};
+}
+
+bool FilterAsFields(const FieldPlan& plan, std::string_view frame_parameters) {
+    switch (plan.kind) {
+        case FieldPlan::Kind::kWhole:
+            return false;
+        case FieldPlan::Kind::kFields:
+            return true;
+        case FieldPlan::Kind::kEachFrame:
+            break;
+    }
+    const Y4mInterlace frame = FrameInterlace(frame_parameters);
+    return frame == Y4mInterlace::kTopFirst || frame == Y4mInterlace::kBottomFirst;
+}

@@ -1,0 +1,30 @@
+#include "cli/run_summary.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Printed(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+std::string RunSummary(const RunFacts& facts, const FieldPlan& plan) {
+    std::string summary = std::to_string(facts.frames) + (facts.frames == 1 ? " frame" : " frames") + " in " +
+                          Printed("%.2f", facts.seconds) + " s";
+    if (facts.seconds > 0) summary += " (" + Printed("%.1f", static_cast<double>(facts.frames) / facts.seconds) + " frames/s)";
+    summary += "; " + std::to_string(facts.repaired) + " luma samples repaired";
+    const double samples = static_cast<double>(facts.frames) * static_cast<double>(facts.frame_pixels);
+    if (samples > 0) {
+        summary += " (" + Printed("%.3g", 100.0 * static_cast<double>(facts.repaired) / samples) + " % of the picture)";
+    }
+    summary += "; fields: " + plan.description;
+    if (plan.kind == FieldPlan::Kind::kEachFrame) {
+        summary += ", " + std::to_string(facts.frames_as_fields) + " frames by field and " +
+                   std::to_string(facts.frames - facts.frames_as_fields) + " whole";
+    }
+    return summary;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/field_mode.h"
+
+// What one run did, for the line rokina writes at its end.
+struct RunFacts {
+    int64_t frames = 0;            // frames written
+    int64_t frames_as_fields = 0;  // of those, the frames filtered field by field
+    int64_t repaired = 0;          // luma samples repaired
+    int64_t frame_pixels = 0;      // luma samples in one frame
+    double seconds = 0;
+};
+
+// "200 frames in 3.42 s (58.5 frames/s); 1234 luma samples repaired (0.0021 % of the picture);
+// fields: tff (auto: the header says It, top field first)"
+std::string RunSummary(const RunFacts& facts, const FieldPlan& plan);

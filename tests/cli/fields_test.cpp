@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clip.h"
+#include "harness.h"
+#include "video/fields.h"
+#include "video/picture_conversion.h"
+#include "video/raw_frame.h"
+#include "video/repair_paint.h"
+
+namespace {
+
+using Picture = std::vector<PixelYC>;
+
+// Moving interlaced content (two frames woven into one, tagged It), with
+// streaks in rows of both fields.
+Clip WovenClipWithStreaks(int frames, int width = 320, int height = 240) {
+    Clip clip = ParseClip(FfmpegClip("testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
+                                         ":rate=50",
+                                     "yuv420p", frames, "tinterlace=mode=interleave_top,setfield=tff"));
+    std::vector<Streak> streaks;
+    for (int f = 0; f < frames; ++f) {
+        streaks.push_back({f, (20 + 7 * f) % (height - 20) + 2, 10 + 3 * f % (width - 60), 20 + f % 30});
+        streaks.push_back({f, (51 + 10 * f) % (height - 20) + 3, 30 + 5 * f % (width - 70), 25});
+    }
+    DrawStreaks(&clip, streaks);
+    return clip;
+}
+
+std::vector<Picture> PicturesOf(const Clip& clip) {
+    const FrameScales scales = MakeFrameScales(clip.format);
+    std::vector<Picture> pictures;
+    for (const auto& frame : clip.frames) {
+        pictures.emplace_back(static_cast<size_t>(clip.format.width) * static_cast<size_t>(clip.format.height));
+        SamplesToPicture(clip.layout, scales, frame.data(), pictures.back().data());
+    }
+    return pictures;
+}
+
+std::string RawOf(const std::vector<Picture>& pictures) {
+    std::string raw;
+    for (const Picture& picture : pictures) {
+        std::string bytes(picture.size() * kRawBytesPerPixel, '\0');
+        PictureToRaw(picture.data(), picture.size(), reinterpret_cast<uint8_t*>(bytes.data()));
+        raw += bytes;
+    }
+    return raw;
+}
+
+std::vector<Picture> PicturesOfRaw(const std::string& raw, size_t pixels) {
+    std::vector<Picture> pictures;
+    for (size_t at = 0; at + pixels * kRawBytesPerPixel <= raw.size(); at += pixels * kRawBytesPerPixel) {
+        pictures.emplace_back(pixels);
+        RawToPicture(reinterpret_cast<const uint8_t*>(raw.data()) + at, pixels, pictures.back().data());
+    }
+    return pictures;
+}
+
+// Field mode (either order) gives each field clip what rokina gives that
+// clip alone, at an odd height too; the raw frames are the filter's own.
+TEST(Fields, EachFieldClipComesOutAsTheFilterGivesItAlone) {
+    ScratchDir dir;
+    constexpr int32_t kWidth = 320;
+    constexpr int32_t kHeight = 239;  // the top field has 120 rows, the bottom one 119
+    std::vector<Picture> frames = PicturesOf(WovenClipWithStreaks(8));
+    for (Picture& frame : frames) frame.resize(static_cast<size_t>(kWidth * kHeight));
+    const int32_t top_rows = FieldRows(kHeight, Field::kTop);
+    const int32_t bottom_rows = FieldRows(kHeight, Field::kBottom);
+    std::vector<Picture> tops, bottoms;
+    for (const Picture& frame : frames) {
+        tops.emplace_back(static_cast<size_t>(kWidth * top_rows));
+        bottoms.emplace_back(static_cast<size_t>(kWidth * bottom_rows));
+        SplitFields(frame.data(), kWidth, kHeight, tops.back().data(), bottoms.back().data());
+    }
+    WriteFile(dir.Path("in.raw"), RawOf(frames));
+    WriteFile(dir.Path("top.raw"), RawOf(tops));
+    WriteFile(dir.Path("bottom.raw"), RawOf(bottoms));
+    const std::string size = std::to_string(kWidth) + "x";
+    ASSERT_EQ(Shell(Rokina() + " -q --raw " + size + std::to_string(kHeight) + " --fields tff " + dir.Path("in.raw") +
+                    " " + dir.Path("tff.raw")),
+              0);
+    ASSERT_EQ(Shell(Rokina() + " -q --raw " + size + std::to_string(kHeight) + " --fields bff " + dir.Path("in.raw") +
+                    " " + dir.Path("bff.raw")),
+              0);
+    ASSERT_EQ(Shell(Rokina() + " -q --no-interlace --raw " + size + std::to_string(top_rows) + " " +
+                    dir.Path("top.raw") + " " + dir.Path("top_out.raw")),
+              0);
+    ASSERT_EQ(Shell(Rokina() + " -q --no-interlace --raw " + size + std::to_string(bottom_rows) + " " +
+                    dir.Path("bottom.raw") + " " + dir.Path("bottom_out.raw")),
+              0);
+    const std::string tff = ReadFile(dir.Path("tff.raw"));
+    EXPECT_TRUE(tff == ReadFile(dir.Path("bff.raw")));
+    const std::vector<Picture> top_out = PicturesOfRaw(ReadFile(dir.Path("top_out.raw")), tops[0].size());
+    const std::vector<Picture> bottom_out = PicturesOfRaw(ReadFile(dir.Path("bottom_out.raw")), bottoms[0].size());
+    ASSERT_EQ(top_out.size(), frames.size());
+    ASSERT_EQ(bottom_out.size(), frames.size());
+    std::vector<Picture> woven;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        woven.emplace_back(frames[f].size());
+        WeaveFields(top_out[f].data(), bottom_out[f].data(), kWidth, kHeight, woven.back().data());
+    }
+    EXPECT_TRUE(tff == RawOf(woven));
+    EXPECT_NE(RawOf(top_out), RawOf(tops)) << "nothing repaired in the top fields";
+    EXPECT_NE(RawOf(bottom_out), RawOf(bottoms)) << "nothing repaired in the bottom fields";
+}
+
+// A clip the filter leaves alone comes back bit for bit through the split
+// and the weave, in either order and at an odd height.
+TEST(Fields, UnfilteredRoundTripIsBitIdentical) {
+    ScratchDir dir;
+    const std::string clip = FfmpegClip("testsrc=size=160x121:rate=25", "yuv420p", 4);
+    WriteFile(dir.Path("in.y4m"), clip);
+    for (const char* order : {"tff", "bff"}) {
+        ASSERT_EQ(Shell(Rokina() + " -q --fields " + order + " " + dir.Path("in.y4m") + " " + dir.Path("out.y4m")), 0);
+        EXPECT_TRUE(ReadFile(dir.Path("out.y4m")) == clip) << order;
+    }
+}
+
+// With auto, an It header means field mode; in an Im stream each frame's
+// own tag decides, and a frame without one is filtered whole.
+TEST(Fields, AutoFollowsTheHeaderAndInMixedStreamsEachFrame) {
+    ScratchDir dir;
+    Clip clip = WovenClipWithStreaks(9);
+    WriteFile(dir.Path("it.y4m"), SerializeClip(clip));
+    ASSERT_EQ(Shell(Rokina() + " " + dir.Path("it.y4m") + " " + dir.Path("auto.y4m") + " 2> " + dir.Path("err")), 0);
+    ASSERT_EQ(Shell(Rokina() + " -q --fields tff " + dir.Path("it.y4m") + " " + dir.Path("tff.y4m")), 0);
+    ASSERT_EQ(Shell(Rokina() + " -q --fields off " + dir.Path("it.y4m") + " " + dir.Path("off.y4m")), 0);
+    EXPECT_TRUE(ReadFile(dir.Path("auto.y4m")) == ReadFile(dir.Path("tff.y4m")));
+    EXPECT_FALSE(ReadFile(dir.Path("auto.y4m")) == ReadFile(dir.Path("off.y4m")));
+    EXPECT_NE(ReadFile(dir.Path("err")).find("; fields: tff (auto: the header says It, top field first)\n"),
+              std::string::npos)
+        << ReadFile(dir.Path("err"));
+
+    std::string& header = clip.format.header_line;
+    header.replace(header.find(" It "), 4, " Im ");
+    const char* const tags[] = {" Itip", " I1pp", "", " Ibi?", " Xa=1 ITii", " Itpp"};
+    for (size_t f = 0; f < clip.frames.size(); ++f) clip.frame_parameters[f] = tags[f % 6];
+    WriteFile(dir.Path("im.y4m"), SerializeClip(clip));
+    ASSERT_EQ(Shell(Rokina() + " --threads 3 " + dir.Path("im.y4m") + " " + dir.Path("auto.y4m") + " 2> " +
+                    dir.Path("err")),
+              0);
+    ASSERT_EQ(Shell(Rokina() + " -q --fields bff " + dir.Path("im.y4m") + " " + dir.Path("fields.y4m")), 0);
+    ASSERT_EQ(Shell(Rokina() + " -q --fields off " + dir.Path("im.y4m") + " " + dir.Path("whole.y4m")), 0);
+    const Clip mixed = ParseClip(ReadFile(dir.Path("auto.y4m")));
+    const Clip fields = ParseClip(ReadFile(dir.Path("fields.y4m")));
+    const Clip whole = ParseClip(ReadFile(dir.Path("whole.y4m")));
+    ASSERT_EQ(mixed.frames.size(), clip.frames.size());
+    for (size_t f = 0; f < clip.frames.size(); ++f) {
+        const bool by_field = f % 6 == 0 || f % 6 == 3 || f % 6 == 4;
+        EXPECT_EQ(mixed.frame_parameters[f], clip.frame_parameters[f]);
+        EXPECT_TRUE(mixed.frames[f] == (by_field ? fields : whole).frames[f]) << "frame " << f;
+        EXPECT_FALSE(fields.frames[f] == whole.frames[f]) << "frame " << f << " tells nothing";
+    }
+    EXPECT_NE(ReadFile(dir.Path("err")).find("; fields: each frame's own tag (auto: the header says Im, mixed), "
+                                             "4 frames by field and 5 whole\n"),
+              std::string::npos)
+        << ReadFile(dir.Path("err"));
+}
+
+// Flat luma below black (8-bit 8, under 16) is no dropout: it comes out as
+// it went in, unless --lift-below-black keeps the filter's black; raw output
+// is the filter's own. The summary counts only repairs.
+TEST(Fields, FootroomIsKeptUnlessTheLiftIsAskedFor) {
+    ScratchDir dir;
+    Clip clip = ParseClip(FfmpegClip("testsrc=size=160x120:rate=25", "yuv420p", 3));
+    for (auto& frame : clip.frames) {
+        for (int r = 60; r < 70; ++r) {
+            for (int c = 20; c < 60; ++c) frame[static_cast<size_t>(r * 160 + c)] = 8;
+        }
+    }
+    const std::string input = SerializeClip(clip);
+    WriteFile(dir.Path("in.y4m"), input);
+    WriteFile(dir.Path("in.raw"), RawOf(PicturesOf(clip)));
+    for (const char* fields : {"off", "tff"}) {
+        SCOPED_TRACE(fields);
+        const std::string run = Rokina() + " --fields " + fields + " ";
+        ASSERT_EQ(Shell(run + dir.Path("in.y4m") + " " + dir.Path("kept.y4m") + " 2> " + dir.Path("kept.err")), 0);
+        ASSERT_EQ(Shell(run + "--lift-below-black " + dir.Path("in.y4m") + " " + dir.Path("lifted.y4m") + " 2> " +
+                        dir.Path("lifted.err")),
+                  0);
+        ASSERT_EQ(Shell(run + "-q --raw 160x120 " + dir.Path("in.raw") + " " + dir.Path("out.raw")), 0);
+        EXPECT_TRUE(ReadFile(dir.Path("kept.y4m")) == input);
+        EXPECT_NE(ReadFile(dir.Path("kept.err")).find("rokina: 3 frames in "), std::string::npos);
+        EXPECT_NE(ReadFile(dir.Path("kept.err")).find("; 0 luma samples repaired (0 % of the picture); fields: "),
+                  std::string::npos)
+            << ReadFile(dir.Path("kept.err"));
+        const Clip lifted = ParseClip(ReadFile(dir.Path("lifted.y4m")));
+        const std::vector<Picture> pictures = PicturesOf(clip);
+        const std::vector<Picture> raw = PicturesOfRaw(ReadFile(dir.Path("out.raw")), 160 * 120);
+        ASSERT_EQ(raw.size(), 3u);
+        int64_t lifts = 0;
+        for (size_t f = 0; f < 3; ++f) {
+            for (size_t i = 0; i < 160 * 120; ++i) {
+                const bool below = clip.frames[f][i] == 8;
+                EXPECT_EQ(lifted.frames[f][i], below ? 16 : clip.frames[f][i]) << f << "," << i;
+                EXPECT_EQ(raw[f][i].y, below ? 0 : pictures[f][i].y) << f << "," << i;
+                lifts += below;
+            }
+        }
+        EXPECT_NE(ReadFile(dir.Path("lifted.err")).find("; " + std::to_string(lifts) + " luma samples repaired"),
+                  std::string::npos)
+            << ReadFile(dir.Path("lifted.err"));
+    }
+}
+
+// The tuning view: the luma is the repaired one, and exactly the chroma
+// samples shared by a repaired pixel take the paint, whole frames or fields.
+TEST(Fields, ShowRepairsPaintsExactlyTheRepairedPixelsChroma) {
+    struct PaintCase {
+        const char* pixel_format;
+        const char* fields;
+    };
+    for (const PaintCase& paint_case : {PaintCase{"yuv420p", "off"}, PaintCase{"yuv420p", "tff"},
+                                        PaintCase{"yuv422p10le", "bff"}, PaintCase{"yuv444p", "off"}}) {
+        SCOPED_TRACE(std::string(paint_case.pixel_format) + " " + paint_case.fields);
+        ScratchDir dir;
+        Clip clip = ParseClip(FfmpegClip("testsrc=size=160x120:rate=25", paint_case.pixel_format, 5));
+        DrawStreaks(&clip, {{1, 40, 30, 24}, {2, 53, 40, 12}, {3, 70, 61, 30}, {3, 71, 20, 9}});
+        WriteFile(dir.Path("in.y4m"), SerializeClip(clip));
+        const std::string run = Rokina() + " -q --fields " + paint_case.fields + " " + dir.Path("in.y4m") + " ";
+        ASSERT_EQ(Shell(run + dir.Path("repaired.y4m")), 0);
+        ASSERT_EQ(Shell(run + "--show-repairs " + dir.Path("painted.y4m")), 0);
+        const Clip repaired = ParseClip(ReadFile(dir.Path("repaired.y4m")));
+        const Clip painted = ParseClip(ReadFile(dir.Path("painted.y4m")));
+        const FrameLayout& layout = clip.layout;
+        const FrameScales scales = MakeFrameScales(clip.format);
+        const uint32_t cb_paint = scales.chroma.FromYC(kRepairPaintCb);
+        const uint32_t cr_paint = scales.chroma.FromYC(kRepairPaintCr);
+        const size_t chroma_samples = layout.chroma_bytes / layout.bytes_per_sample;
+        const size_t luma_samples = layout.luma_bytes / layout.bytes_per_sample;
+        int painted_blocks = 0;
+        for (size_t f = 0; f < clip.frames.size(); ++f) {
+            for (size_t i = 0; i < luma_samples; ++i) {
+                ASSERT_EQ(LumaSample(painted, painted.frames[f], i), LumaSample(repaired, repaired.frames[f], i));
+            }
+            for (size_t s = 0; s < chroma_samples; ++s) {
+                const int32_t cx = static_cast<int32_t>(s % static_cast<size_t>(layout.chroma_width));
+                const int32_t cy = static_cast<int32_t>(s / static_cast<size_t>(layout.chroma_width));
+                bool repaired_in_block = false;
+                for (int32_t r = cy << layout.chroma_shift_y; r < (cy + 1) << layout.chroma_shift_y; ++r) {
+                    for (int32_t c = cx << layout.chroma_shift_x; c < (cx + 1) << layout.chroma_shift_x; ++c) {
+                        const size_t i = static_cast<size_t>(r * layout.width + c);
+                        repaired_in_block |= LumaSample(clip, clip.frames[f], i) != LumaSample(repaired, repaired.frames[f], i);
+                    }
+                }
+                painted_blocks += repaired_in_block;
+                // Chroma samples sit after the luma, the Cb plane first: sample index luma + s, luma + chroma + s.
+                const uint32_t cb = LumaSample(painted, painted.frames[f], luma_samples + s);
+                const uint32_t cr = LumaSample(painted, painted.frames[f], luma_samples + chroma_samples + s);
+                EXPECT_EQ(cb, repaired_in_block ? cb_paint : LumaSample(clip, clip.frames[f], luma_samples + s))
+                    << "frame " << f << " chroma " << s;
+                EXPECT_EQ(cr, repaired_in_block ? cr_paint
+                                                : LumaSample(clip, clip.frames[f], luma_samples + chroma_samples + s))
+                    << "frame " << f << " chroma " << s;
+            }
+        }
+        EXPECT_GT(painted_blocks, 20);
+    }
+}
+
+}  // namespace
