@@ -5,21 +5,8 @@
 namespace {
 
 // Pixels compared at once: most chunks come back from the filter untouched
-// and are passed over after one comparison of whole words.
-constexpr size_t kChunk = 16;
-
-bool SameChunk(const PixelYC* a, const PixelYC* b) {
-    constexpr size_t kWords = kChunk * sizeof(PixelYC) / sizeof(uint64_t);
-    uint64_t difference = 0;
-    for (size_t i = 0; i < kWords; ++i) {
-        uint64_t x;
-        uint64_t y;
-        std::memcpy(&x, reinterpret_cast<const uint8_t*>(a) + i * sizeof x, sizeof x);
-        std::memcpy(&y, reinterpret_cast<const uint8_t*>(b) + i * sizeof y, sizeof y);
-        difference |= x ^ y;
-    }
-    return difference == 0;
-}
+// and are passed over after one comparison (memcmp is the fastest there is).
+constexpr size_t kChunk = 64;
 
 }  // namespace
 
@@ -28,7 +15,7 @@ int64_t SettleRepairs(const PixelYC* input, PixelYC* output, size_t pixels, bool
     int64_t repairs = 0;
     for (size_t first = 0; first < pixels; first += kChunk) {
         const size_t end = first + kChunk <= pixels ? first + kChunk : pixels;
-        if (end - first == kChunk && SameChunk(input + first, output + first)) continue;
+        if (std::memcmp(input + first, output + first, (end - first) * sizeof(PixelYC)) == 0) continue;
         for (size_t i = first; i < end; ++i) {
             if (keep_footroom && IsFootroomLift(input[i], output[i])) output[i].y = input[i].y;
             repairs += IsRepair(input[i], output[i], lifts_are_repairs);

@@ -22,26 +22,29 @@ std::string CombedClipWithStreaks(int frames) {
 
 // Many more frames than the window holds, so that every set of pictures is
 // handed out again while the frame calls around it may still be running;
-// with the neighbour frames aligned by motion estimation and without.
+// by field (the clip is tagged It) with the neighbour frames aligned by
+// motion estimation and without, and by whole frames.
 TEST(Streaming, OutputIsTheSameForEveryThreadCountFileOrPipe) {
     ScratchDir dir;
     const std::string clip = CombedClipWithStreaks(96);
     WriteFile(dir.Path("in.y4m"), clip);
-    std::string on;
-    for (const std::string motion : {" --motion on", " --motion off"}) {
-        ASSERT_EQ(Shell(Rokina() + " -q --threads 1" + motion + " " + dir.Path("in.y4m") + " " + dir.Path("one.y4m")),
+    std::vector<std::string> references;
+    for (const std::string mode : {" --motion on", " --motion off", " --fields off"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(Shell(Rokina() + " -q --threads 1" + mode + " " + dir.Path("in.y4m") + " " + dir.Path("one.y4m")),
                   0);
         const std::string reference = ReadFile(dir.Path("one.y4m"));
         ASSERT_NE(reference, clip);  // something was repaired
         for (const char* threads : {"2", "3", "8", "16"}) {
-            ASSERT_EQ(Shell("cat " + dir.Path("in.y4m") + " | " + Rokina() + " -q --threads " + threads + motion +
+            ASSERT_EQ(Shell("cat " + dir.Path("in.y4m") + " | " + Rokina() + " -q --threads " + threads + mode +
                             " > " + dir.Path("many.y4m")),
                       0);
-            EXPECT_EQ(ReadFile(dir.Path("many.y4m")), reference) << threads << " threads," << motion;
+            EXPECT_EQ(ReadFile(dir.Path("many.y4m")), reference) << threads << " threads";
         }
-        if (motion == " --motion on") on = reference;
+        references.push_back(reference);
     }
-    EXPECT_NE(ReadFile(dir.Path("one.y4m")), on) << "the moving picture gets other neighbours with motion";
+    EXPECT_NE(references[0], references[1]) << "the moving picture gets other neighbours with motion";
+    EXPECT_NE(references[0], references[2]) << "fields and whole frames are filtered alike";
 }
 
 TEST(Streaming, OneFrameClipIsComparedWithItselfAndKeepsEverything) {
@@ -56,7 +59,7 @@ TEST(Streaming, OneFrameClipIsComparedWithItselfAndKeepsEverything) {
 TEST(Streaming, CombMapReplacesThePicture) {
     ScratchDir dir;
     WriteFile(dir.Path("in.y4m"), CombedClipWithStreaks(3));
-    ASSERT_EQ(Shell(Rokina() + " -q --show-comb-map " + dir.Path("in.y4m") + " " + dir.Path("map.y4m")), 0);
+    ASSERT_EQ(Shell(Rokina() + " -q --fields off --show-comb-map " + dir.Path("in.y4m") + " " + dir.Path("map.y4m")), 0);
     const Clip map = ParseClip(ReadFile(dir.Path("map.y4m")));
     ASSERT_EQ(map.frames.size(), 3u);
     // The map is black where nothing combs; the picture of testsrc2 is not.
@@ -67,7 +70,11 @@ TEST(Streaming, CombMapReplacesThePicture) {
 
 // Raw mode carries the filter's own pictures: converting the Y4M clip to raw
 // frames, filtering them and storing the result back gives the Y4M result
-// (with the neighbour frames as they are, which raw mode has by default).
+    ASSERT_EQ(Shell(Rokina() + " -q --motion off --lift-below-black " + dir.Path("in.y4m") + " " + dir.Path("out.y4m")),
+              0);
+    ASSERT_EQ(Shell("cat " + dir.Path("in.raw") + " | " + Rokina() + " -q --fields tff --raw 320x240 - " +
+                    dir.Path("out.raw")),
+              0);
 TEST(Streaming, RawFramesGiveTheSamePicturesAsY4m) {
     ScratchDir dir;
     const std::string y4m = CombedClipWithStreaks(6);
@@ -85,8 +92,11 @@ TEST(Streaming, RawFramesGiveTheSamePicturesAsY4m) {
     }
     WriteFile(dir.Path("in.y4m"), y4m);
     WriteFile(dir.Path("in.raw"), raw);
-    ASSERT_EQ(Shell(Rokina() + " -q --motion off " + dir.Path("in.y4m") + " " + dir.Path("out.y4m")), 0);
-    ASSERT_EQ(Shell("cat " + dir.Path("in.raw") + " | " + Rokina() + " -q --raw 320x240 - " + dir.Path("out.raw")), 0);
+    ASSERT_EQ(Shell(Rokina() + " -q --motion off --lift-below-black " + dir.Path("in.y4m") + " " + dir.Path("out.y4m")),
+              0);
+    ASSERT_EQ(Shell("cat " + dir.Path("in.raw") + " | " + Rokina() + " -q --fields tff --raw 320x240 - " +
+                    dir.Path("out.raw")),
+              0);
 
     const Clip y4m_out = ParseClip(ReadFile(dir.Path("out.y4m")));
     const std::string raw_out = ReadFile(dir.Path("out.raw"));
