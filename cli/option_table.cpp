@@ -74,7 +74,7 @@ std::vector<CommandLineOption> BuildTable() {
          "refused"},
         {"--plugin", {}, "FILE", OptionAction::kPlugin, 0, kRunning, "load the filter from a plug-in file",
          "instead of the built-in one (a shared object, or the Windows plug-in in rokina.exe)"},
-        {"--quiet", "-q", {}, OptionAction::kQuiet, 0, kRunning, "no progress and no summary",
+        {"--quiet", "-q", {}, OptionAction::kQuiet, 0, kRunning, "no progress, notice or summary",
          "without it, a progress line while standard error is a terminal, and at the end, terminal or not, "
          "a summary: frames, luma samples repaired, the field mode and the time"},
         {"--version", {}, {}, OptionAction::kVersion, 0, kRunning, "print the version and exit", ""},
