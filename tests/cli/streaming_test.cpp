@@ -70,11 +70,8 @@ TEST(Streaming, CombMapReplacesThePicture) {
 
 // Raw mode carries the filter's own pictures: converting the Y4M clip to raw
 // frames, filtering them and storing the result back gives the Y4M result
-    ASSERT_EQ(Shell(Rokina() + " -q --motion off --lift-below-black " + dir.Path("in.y4m") + " " + dir.Path("out.y4m")),
-              0);
-    ASSERT_EQ(Shell("cat " + dir.Path("in.raw") + " | " + Rokina() + " -q --fields tff --raw 320x240 - " +
-                    dir.Path("out.raw")),
-              0);
+// (with the neighbour frames as they are, which raw mode has by default, and
+// the filter's lifts kept; the clip is tagged It, so both go by field).
 TEST(Streaming, RawFramesGiveTheSamePicturesAsY4m) {
     ScratchDir dir;
     const std::string y4m = CombedClipWithStreaks(6);
