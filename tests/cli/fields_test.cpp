@@ -5,6 +5,7 @@
 
 #include "clip.h"
 #include "harness.h"
+#include "tests/field_clips.h"
 #include "video/fields.h"
 #include "video/picture_conversion.h"
 #include "video/raw_frame.h"
@@ -68,12 +69,7 @@ TEST(Fields, EachFieldClipComesOutAsTheFilterGivesItAlone) {
     for (Picture& frame : frames) frame.resize(static_cast<size_t>(kWidth * kHeight));
     const int32_t top_rows = FieldRows(kHeight, Field::kTop);
     const int32_t bottom_rows = FieldRows(kHeight, Field::kBottom);
-    std::vector<Picture> tops, bottoms;
-    for (const Picture& frame : frames) {
-        tops.emplace_back(static_cast<size_t>(kWidth * top_rows));
-        bottoms.emplace_back(static_cast<size_t>(kWidth * bottom_rows));
-        SplitFields(frame.data(), kWidth, kHeight, tops.back().data(), bottoms.back().data());
-    }
+    const auto [tops, bottoms] = SplitClip(frames, kWidth, kHeight);
     WriteFile(dir.Path("in.raw"), RawOf(frames));
     WriteFile(dir.Path("top.raw"), RawOf(tops));
     WriteFile(dir.Path("bottom.raw"), RawOf(bottoms));

@@ -7,6 +7,7 @@
 #include "frame_host/filter_host.h"
 #include "frame_host/repair_frame.h"
 #include "host/registration.h"
+#include "tests/field_clips.h"
 #include "host/thresholds.h"
 #include "video/fields.h"
 #include "video/luma_repairs.h"
@@ -100,12 +101,7 @@ TEST(RepairFrame, EachFieldComesOutAsTheFilterGivesItsFieldClipAlone) {
 
         const int32_t top_rows = FieldRows(height, Field::kTop);
         const int32_t bottom_rows = FieldRows(height, Field::kBottom);
-        std::vector<Picture> tops, bottoms;
-        for (const Picture& frame : clip) {
-            tops.emplace_back(static_cast<size_t>(kWidth * top_rows));
-            bottoms.emplace_back(static_cast<size_t>(kWidth * bottom_rows));
-            SplitFields(frame.data(), kWidth, height, tops.back().data(), bottoms.back().data());
-        }
+        const auto [tops, bottoms] = SplitClip(clip, kWidth, height);
         const FilterHost alone = Connected(false);
         choices.fields = false;
         for (int n = 0; n < 3; ++n) {
