@@ -54,6 +54,22 @@ void Align(benchmark::State& state, Geometry g) {
     }
 }
 
+// The same with the three pictures' pyramids built beforehand, as rokina
+// builds each frame's once when it converts the frame.
+void AlignBuilt(benchmark::State& state, Geometry g) {
+    const SyntheticClip clip = MakeSyntheticClip(g.width, g.height, ClipLook{g.streaks, false});
+    LumaPyramid pyramids[3];
+    for (int i = 0; i < 3; ++i) BuildLumaPyramid(clip.frames[i].data(), g.width, g.height, g.width, {}, &pyramids[i]);
+    MotionScratch scratch;
+    std::vector<PixelYC> previous(clip.frames[0].size()), next(clip.frames[2].size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(AlignNeighbours(clip.frames[0].data(), CurrentOf(clip), clip.frames[2].data(), {},
+                                                 &scratch, previous.data(), next.data(),
+                                                 {&pyramids[0], &pyramids[1], &pyramids[2]}));
+        benchmark::ClobberMemory();
+    }
+}
+
 void Pyramid(benchmark::State& state, Geometry g) {
     const SyntheticClip clip = MakeSyntheticClip(g.width, g.height, ClipLook{g.streaks, false});
     LumaPyramid pyramid;
@@ -96,16 +112,18 @@ protected:
         for (const Geometry& g : kGeometries) {
             const auto filter = times.find(std::string("FilterProc/") + g.name);
             if (filter == times.end()) continue;
-            for (const char* part : {"AlignNeighbours", "BuildLumaPyramid", "EstimateMotion", "CompensateMotion"}) {
+            for (const char* part : {"AlignNeighbours", "AlignBuiltPyramids", "BuildLumaPyramid", "EstimateMotion",
+                                     "CompensateMotion"}) {
                 const auto found = times.find(std::string(part) + "/" + g.name);
                 if (found == times.end()) continue;
                 std::printf("  %-28s %-10s %6.2f x  (%.3f ms against %.3f ms)\n", part, g.name,
                             found->second / filter->second, found->second * 1e3, filter->second * 1e3);
             }
-            const auto align = times.find(std::string("AlignNeighbours/") + g.name);
-            if (align != times.end()) {
-                std::printf("  %-28s %-10s %6.2f x\n", "estimation + filter", g.name,
-                            (align->second + filter->second) / filter->second);
+            for (const char* align_name : {"AlignNeighbours", "AlignBuiltPyramids"}) {
+                const auto align = times.find(std::string(align_name) + "/" + g.name);
+                if (align == times.end()) continue;
+                std::printf("  %-28s %-10s %6.2f x  (%s)\n", "estimation + filter", g.name,
+                            (align->second + filter->second) / filter->second, align_name);
             }
         }
     }
@@ -120,6 +138,8 @@ int main(int argc, char** argv) {
         const std::string size = std::string("/") + g.name;
         benchmark::RegisterBenchmark(("FilterProc" + size).c_str(), Filter, g)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("AlignNeighbours" + size).c_str(), Align, g)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("AlignBuiltPyramids" + size).c_str(), AlignBuilt, g)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BuildLumaPyramid" + size).c_str(), Pyramid, g)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("EstimateMotion" + size).c_str(), Estimate, g)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("CompensateMotion" + size).c_str(), Compensate, g)
