@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Under Wine, rokina.exe with the real plug-in file (--plugin rokina.auf) must
-# filter a clip with streaks and combing byte for byte like the native rokina.
+# filter a clip with streaks and combing byte for byte like the native rokina,
+# whole frames and field by field.
 # usage: wine_matches_native.sh NATIVE_BUILD_DIR ROKINA_EXE ROKINA_AUF WINE_RUN WINE_PREFIX
 set -euo pipefail
 native="$1" exe="$2" auf="$3" wine_run="$4" prefix="$5"
@@ -21,17 +22,22 @@ ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=320x240:rate=50 \
 "$native/tools/streaks" --seed 3 --count 25 clean.y4m noisy.y4m mask.y4m
 size="$("$native/tests/cli/y4m_to_raw" noisy.y4m noisy.raw)"
 
-"$native/cli/rokina" --quiet --raw "$size" noisy.raw native.raw
 cp "$exe" rokina.exe
 cp "$auf" rokina.auf
-"$wine_run" "$prefix" rokina.exe --quiet --plugin rokina.auf --raw "$size" noisy.raw windows.raw
-
-if cmp -s noisy.raw native.raw; then
-  echo "the native rokina repaired nothing: the clip does not test anything" >&2
-  exit 1
-fi
-if ! cmp native.raw windows.raw; then
-  echo "rokina.exe with rokina.auf under Wine differs from the native rokina" >&2
-  exit 1
-fi
-echo "rokina.exe --plugin rokina.auf matches the native rokina on $(($(stat -c %s native.raw) / 6)) pixels"
+# Raw frames whole and by field, and the Y4M clip (tagged It, so by field) as
+# the command line gives it by default and as the tuning view.
+runs=("--raw $size noisy.raw" "--raw $size --fields tff noisy.raw" "noisy.y4m" "--show-repairs noisy.y4m")
+for i in "${!runs[@]}"; do
+  read -r -a run <<<"${runs[$i]}"
+  "$native/cli/rokina" --quiet "${run[@]}" "native.$i"
+  "$wine_run" "$prefix" rokina.exe --quiet --plugin rokina.auf "${run[@]}" "windows.$i"
+  if cmp -s "${run[-1]}" "native.$i"; then
+    echo "the native rokina ${runs[$i]} repaired nothing: the clip does not test anything" >&2
+    exit 1
+  fi
+  if ! cmp "native.$i" "windows.$i"; then
+    echo "rokina.exe with rokina.auf under Wine differs from the native rokina: ${runs[$i]}" >&2
+    exit 1
+  fi
+done
+echo "rokina.exe --plugin rokina.auf matches the native rokina on $(($(stat -c %s native.0) / 6)) pixels, whole and by field, raw and Y4M"
