@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,14 +48,16 @@ std::vector<Picture> ThreeFrames(int32_t height) {
     return frames;
 }
 
-FilterHost Connected(bool interlace) {
+// The filter's record points into the host, so the host stays where it is made.
+std::unique_ptr<FilterHost> Connected(bool interlace, int32_t passes = 1) {
     int32_t track[kTrackCount];
     int32_t check[kCheckCount];
     for (int i = 0; i < kTrackCount; ++i) track[i] = kTrackSettings[i].initial;
     for (int i = 0; i < kCheckCount; ++i) check[i] = kCheckSettings[i].initial;
+    track[kTrackPasses] = passes;
     check[kCheckInterlace] = interlace ? 1 : 0;
-    FilterHost host;
-    EXPECT_TRUE(ConnectFilter(GetFilterTable(), track, check, &host));
+    auto host = std::make_unique<FilterHost>();
+    EXPECT_TRUE(ConnectFilter(GetFilterTable(), track, check, host.get()));
     return host;
 }
 
@@ -87,26 +90,27 @@ bool Same(const Picture& a, const Picture& b) {
 }
 
 // Field mode gives each field what the filter gives the clip of that field
-// alone, without the comb judgement, at the ends of the clip too.
+// alone, without the comb judgement, at the ends of the clip too, with one
+// pass or two.
 TEST(RepairFrame, EachFieldComesOutAsTheFilterGivesItsFieldClipAlone) {
-    for (const int32_t height : {33, 34, 1, 2, 3}) {
-        SCOPED_TRACE("height " + std::to_string(height));
+    for (const auto& [height, passes] : {std::pair{33, 1}, {34, 1}, {1, 1}, {2, 1}, {3, 1}, {33, 2}, {3, 2}}) {
+        SCOPED_TRACE("height " + std::to_string(height) + ", passes " + std::to_string(passes));
         const std::vector<Picture> clip = ThreeFrames(height);
         FrameChoices choices;
         choices.fields = true;
         choices.keep_footroom = false;
         std::vector<Picture> field_mode;
-        const FilterHost host = Connected(true);
-        for (int n = 0; n < 3; ++n) field_mode.push_back(Filtered(host, clip, kWidth, height, n, choices));
+        const auto host = Connected(true, passes);
+        for (int n = 0; n < 3; ++n) field_mode.push_back(Filtered(*host, clip, kWidth, height, n, choices));
 
         const int32_t top_rows = FieldRows(height, Field::kTop);
         const int32_t bottom_rows = FieldRows(height, Field::kBottom);
         const auto [tops, bottoms] = SplitClip(clip, kWidth, height);
-        const FilterHost alone = Connected(false);
+        const auto alone = Connected(false, passes);
         choices.fields = false;
         for (int n = 0; n < 3; ++n) {
-            const Picture top = Filtered(alone, tops, kWidth, top_rows, n, choices);
-            const Picture bottom = bottom_rows > 0 ? Filtered(alone, bottoms, kWidth, bottom_rows, n, choices) : Picture();
+            const Picture top = Filtered(*alone, tops, kWidth, top_rows, n, choices);
+            const Picture bottom = bottom_rows > 0 ? Filtered(*alone, bottoms, kWidth, bottom_rows, n, choices) : Picture();
             Picture woven(clip[0].size());
             WeaveFields(top.data(), bottom.data(), kWidth, height, woven.data());
             EXPECT_TRUE(Same(field_mode[static_cast<size_t>(n)], woven)) << "frame " << n;
@@ -124,17 +128,17 @@ TEST(RepairFrame, EachFieldComesOutAsTheFilterGivesItsFieldClipAlone) {
 // no repair unless lifts count.
 TEST(RepairFrame, KeepsFootroomAndCountsOnlyRepairs) {
     const std::vector<Picture> clip = ThreeFrames(33);
-    const FilterHost host = Connected(true);
+    const auto host = Connected(true);
     for (const bool fields : {false, true}) {
         SCOPED_TRACE(fields ? "fields" : "whole frame");
         FrameChoices choices;
         choices.fields = fields;
         int64_t kept_count = 0;
         int64_t lifted_count = 0;
-        const Picture kept = Filtered(host, clip, kWidth, 33, 1, choices, &kept_count);
+        const Picture kept = Filtered(*host, clip, kWidth, 33, 1, choices, &kept_count);
         choices.keep_footroom = false;
         choices.lifts_are_repairs = true;
-        const Picture lifted = Filtered(host, clip, kWidth, 33, 1, choices, &lifted_count);
+        const Picture lifted = Filtered(*host, clip, kWidth, 33, 1, choices, &lifted_count);
         int64_t changed = 0;
         for (size_t i = 0; i < kept.size(); ++i) {
             changed += kept[i].y != clip[1][i].y;
