@@ -3,6 +3,9 @@
 # camera footage, next to the ffmpeg filters a user might try instead, and
 # draws the before/after picture. Prints one Markdown table per case
 # (progressive and woven interlaced) and writes them to OUT/quality.md.
+# rokina runs with its defaults: field mode from the clip's interlace tag, and
+# footroom kept (luma that the filter only lifted from below black to black
+# is written back as it came in).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -109,10 +112,35 @@ timed() {
   echo "$best"
 }
 
+# The cases. Each has a folder, a title, and a function clean_FOLDER OUT.y4m
+# that writes its clean clip.
+cases=(
+  "progressive|Progressive footage:"
+  "interlaced|Interlaced: two consecutive frames woven into one, top field first (tagged \`It\`):"
+)
+clean_progressive() {
+  "${ff[@]}" -i "$clip" -an -frames:v "$frames" -pix_fmt yuv420p -f yuv4mpegpipe "$1"
+}
+# The top field from the first frame, the bottom field from the second,
+# without vertical smoothing.
+clean_interlaced() {
+  "${ff[@]}" -i "$clip" -an -vf interlace=scan=tff:lowpass=off -frames:v "$frames" -pix_fmt yuv420p \
+    -f yuv4mpegpipe "$1"
+}
+
+# rokina's rows: the case (* for every case), the row's name, rokina's options.
+# The first row of a case is the one the picture shows.
+rokina_rows=(
+  "*|(defaults)|"
+  "*|\`--passes 2\`|--passes 2"
+  "progressive|\`--lift-below-black\`|--lift-below-black"
+  "interlaced|\`--fields off\` (whole frames, judged combed)|--fields off"
+)
+
 # measure CASE TITLE: draws the streaks into CASE/clean.y4m and prints its table.
 measure() {
   case_dir="$out/$1"
-  local noisy="$case_dir/noisy.y4m" result="$case_dir/result.y4m" seconds
+  local noisy="$case_dir/noisy.y4m" result="$case_dir/result.y4m" seconds entry rows=0 name options
   "$streaks" --seed "$seed" "$case_dir/clean.y4m" "$noisy" "$case_dir/mask.y4m"
   case_frames="$(frames_of "$case_dir")"
   if [ "$case_frames" -lt 5 ]; then
@@ -123,13 +151,20 @@ measure() {
   echo
   echo "$2"
   echo
-  echo "| filter | streak pixels repaired (±$tolerance) | clean pixels changed | … of them below black, set to black | clean pixels off by > $tolerance | PSNR all (dB) | PSNR streaks (dB) | frames/s |"
+  echo "| filter | streak pixels repaired (±$tolerance) | clean pixels changed | … of them only lifted from below black to black | clean pixels off by > $tolerance | PSNR all (dB) | PSNR streaks (dB) | frames/s |"
   echo "|---|---:|---:|---:|---:|---:|---:|---:|"
   row "none (the noisy input)" "$noisy" -
-  seconds="$(timed "$case_dir/rokina.y4m" "$rokina" --quiet "$noisy" "$case_dir/rokina.y4m")"
-  row "**rokina** (defaults)" "$case_dir/rokina.y4m" "$seconds"
-  seconds="$(timed "$result" "$rokina" --quiet --passes 2 "$noisy" "$result")"
-  row "**rokina** \`--passes 2\`" "$result" "$seconds"
+  for entry in "${rokina_rows[@]}"; do
+    [ "${entry%%|*}" = "*" ] || [ "${entry%%|*}" = "$1" ] || continue
+    entry="${entry#*|}"
+    name="${entry%%|*}"
+    options="${entry#*|}"
+    # shellcheck disable=SC2086 # the options are words
+    seconds="$(timed "$result" "$rokina" --quiet $options "$noisy" "$result")"
+    row "**rokina** $name" "$result" "$seconds"
+    if [ "$rows" = 0 ]; then mv "$result" "$case_dir/rokina.y4m"; fi
+    rows=$((rows + 1))
+  done
   for filter in "${alternatives[@]}"; do
     seconds="$(timed "$result" "${ff[@]}" -i "$noisy" -vf "$filter" -pix_fmt yuv420p -f yuv4mpegpipe "$result")"
     row "ffmpeg \`$filter\`" "$result" "$seconds"
@@ -137,31 +172,56 @@ measure() {
   rm -f "$result"
 }
 
-mkdir -p "$out/progressive" "$out/interlaced"
-"${ff[@]}" -i "$clip" -an -frames:v "$frames" -pix_fmt yuv420p -f yuv4mpegpipe "$out/progressive/clean.y4m"
-# Two consecutive frames woven into one: the top field from the first, the
-# bottom field from the second, without vertical smoothing.
-"${ff[@]}" -i "$clip" -an -vf interlace=scan=tff:lowpass=off -frames:v "$frames" -pix_fmt yuv420p \
-  -f yuv4mpegpipe "$out/interlaced/clean.y4m"
-
 {
   echo "Footage: $(basename "$clip"), $frames frames per case, streaks from \`streaks --seed $seed\` (40 a frame)."
   echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; $(date -u '+%Y-%m-%d %H:%M UTC');"
   echo "$(ffmpeg -version | head -1 | cut -d' ' -f1-3); frames/s: the better of two runs, wall time for Y4M file in, Y4M file out."
-  measure progressive "Progressive footage:"
-  measure interlaced "Interlaced (two consecutive frames woven into one, top field first):"
+  for entry in "${cases[@]}"; do
+    mkdir -p "$out/${entry%%|*}"
+    "clean_${entry%%|*}" "$out/${entry%%|*}/clean.y4m"
+    measure "${entry%%|*}" "${entry#*|}"
+  done
 } | tee "$out/quality.md"
 
+# busiest CASE: "FRAME X Y" of the crop (crop_w x crop_h, at one of nine
+# places) whose part of the streak mask holds the most streak pixels in one
+# frame, so that the picture shows plenty of streaks.
+crop_w=256
+crop_h=144
+busiest() {
+  local mask="$out/$1/mask.y4m" width height x y
+  read -r width height < <(head -1 "$mask" | tr ' ' '\n' | sed -n 's/^W//p; s/^H//p' | paste -sd' ')
+  for y in 0 $(((height - crop_h) / 4 * 2)) $((height - crop_h)); do
+    for x in 0 $(((width - crop_w) / 4 * 2)) $((width - crop_w)); do
+      "${ff[@]}" -i "$mask" -vf "crop=$crop_w:$crop_h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" \
+        -f null - | awk -v x="$x" -v y="$y" '
+          /^frame:/ { split($1, kv, ":"); frame = kv[2] }
+          /YAVG=/ { split($0, kv, "="); print kv[2], frame, x, y }'
+    done
+  done | sort -g -r | head -1 | cut -d' ' -f2-
+}
+
 if [ "$picture" != none ]; then
-  # Noisy, repaired, and what the repair changed (|noisy - repaired| x 2), a
-  # crop of one progressive frame, luma only.
-  shown=$(($(frames_of "$out/progressive") / 2))
-  crop="crop=w=min(320\\,iw):h=min(240\\,ih):x=min(330\\,iw-ow):y=min(150\\,ih-oh)"
-  pick="select=eq(n\\,$shown),extractplanes=y,$crop"
+  # For each case, noisy | repaired by rokina, a crop at 2 x (each pixel a
+  # 2 x 2 block), the cases one above the other.
+  inputs=()
+  graph=""
+  stacked=""
+  n=0
+  for entry in "${cases[@]}"; do
+    name="${entry%%|*}"
+    read -r shown x y < <(busiest "$name")
+    echo "Picture, $name: frame $shown, the $crop_w x $crop_h crop at ($x, $y)"
+    pick="select=eq(n\\,$shown),crop=$crop_w:$crop_h:$x:$y,scale=iw*2:ih*2:flags=neighbor"
+    inputs+=(-i "$out/$name/noisy.y4m" -i "$out/$name/rokina.y4m")
+    graph+="[$((2 * n)):v]$pick,pad=iw+8:ih:0:0:white[n$n];[$((2 * n + 1)):v]$pick[r$n];[n$n][r$n]hstack,pad=iw:ih+8:0:0:white[c$n];"
+    stacked+="[c$n]"
+    n=$((n + 1))
+  done
+  [ "$n" -gt 1 ] && stacked+="vstack=$n,"
   mkdir -p "$(dirname "$picture")"
-  "${ff[@]}" -i "$out/progressive/noisy.y4m" -i "$out/progressive/rokina.y4m" -filter_complex \
-    "[0:v]$pick,split[n1][n2];[1:v]$pick,split[r1][r2];[n2][r2]blend=all_mode=difference,lut=c0='min(2*val\\,255)'[d];[n1][r1][d]hstack=3" \
+  "${ff[@]}" "${inputs[@]}" -filter_complex "${graph}${stacked}crop=iw:ih-8:0:0,format=rgb24" \
     -frames:v 1 -update 1 "$picture"
   echo
-  echo "Picture: $picture (frame $shown: noisy | repaired by rokina | difference x2)"
+  echo "Picture: $picture (noisy | repaired by rokina, at 2 x, one row per case)"
 fi
