@@ -13,24 +13,11 @@
 set -euo pipefail
 shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build"
-work=""
 frames=300
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --frames) frames="$2"; shift 2 ;;
-    --build) build="$(cd "$2" && pwd)"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "field_speed.sh: unknown option $1 (accepted: --frames, --build, --work)" >&2; exit 2 ;;
-  esac
-done
+# shellcheck source=bench/footage_bench.sh
+source "$root/bench/footage_bench.sh"
+footage_bench_setup field_speed.sh field-speed "$@"
 case "$frames" in '' | *[!0-9]* | 0) echo "field_speed.sh: --frames takes a count from 1 on" >&2; exit 2 ;; esac
-work="${work:-$build/field-speed}"
-sample=/usr/share/doc/opencv-doc/examples/data/vtest.avi
-rokina="$build/cli/rokina"
-[ -x "$rokina" ] || { echo "field_speed.sh: $rokina is missing; run scripts/build first" >&2; exit 1; }
-[ -r "$sample" ] || { echo "field_speed.sh: $sample is missing (package opencv-doc)" >&2; exit 1; }
-mkdir -p "$work"
 
 # Two consecutive frames woven into one, without vertical smoothing.
 clip="$work/vtest-1080i-$frames.y4m"

@@ -15,27 +15,14 @@
 set -euo pipefail
 shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build"
-work=""
 # Long enough that what a run costs once (about 0.1 s for the first touch of
 # the frame buffers at 8 threads on this kind of VM) does not stand in for
 # the throughput: 600 frames take about 2 s at 8 threads.
 frames=600
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --frames) frames="$2"; shift 2 ;;
-    --build) build="$(cd "$2" && pwd)"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "pipe_speed.sh: unknown option $1 (accepted: --frames, --build, --work)" >&2; exit 2 ;;
-  esac
-done
+# shellcheck source=bench/footage_bench.sh
+source "$root/bench/footage_bench.sh"
+footage_bench_setup pipe_speed.sh pipe-speed "$@"
 case "$frames" in '' | *[!0-9]* | 0) echo "pipe_speed.sh: --frames takes a count from 1 on" >&2; exit 2 ;; esac
-work="${work:-$build/pipe-speed}"
-sample=/usr/share/doc/opencv-doc/examples/data/vtest.avi
-rokina="$build/cli/rokina"
-[ -x "$rokina" ] || { echo "pipe_speed.sh: $rokina is missing; run scripts/build first" >&2; exit 1; }
-[ -r "$sample" ] || { echo "pipe_speed.sh: $sample is missing (package opencv-doc)" >&2; exit 1; }
-mkdir -p "$work"
 
 # The clip: FFV1 in 16 slices, so that both ffmpeg ends can use several cores.
 clip="$work/vtest-1080p-$frames.mkv"

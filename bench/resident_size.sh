@@ -12,25 +12,13 @@
 set -euo pipefail
 shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build"
-work=""
-runs="1000 10000"
+frames="1000 10000"  # the runs
 size=1920x1080
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --frames) runs="$2"; shift 2 ;;
-    --size) size="$2"; shift 2 ;;
-    --build) build="$(cd "$2" && pwd)"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "resident_size.sh: unknown option $1 (accepted: --frames, --size, --build, --work)" >&2; exit 2 ;;
-  esac
-done
-work="${work:-$build/resident-size}"
-sample=/usr/share/doc/opencv-doc/examples/data/vtest.avi
-rokina="$build/cli/rokina"
-[ -x "$rokina" ] || { echo "resident_size.sh: $rokina is missing; run scripts/build first" >&2; exit 1; }
-[ -r "$sample" ] || { echo "resident_size.sh: $sample is missing (package opencv-doc)" >&2; exit 1; }
-mkdir -p "$work"
+more_options="--size"
+more_option() { [ "$1" = --size ] && size="$2"; }
+# shellcheck source=bench/footage_bench.sh
+source "$root/bench/footage_bench.sh"
+footage_bench_setup resident_size.sh resident-size "$@"
 
 # 100 frames of the footage; each run streams them over and over.
 clip="$work/vtest-$size-100.y4m"
@@ -60,14 +48,14 @@ mb() { awk -v kb="$1" 'BEGIN { printf "%.0f MB", kb * 1024 / 1e6 }'; }
 
 echo "$size frames (4:2:0, 8 bits) from a pipe, rokina with its default threads, $(nproc) cores"
 longest=0
-for frames in $runs; do
-  [ "$frames" -gt "$longest" ] && longest="$frames"
+for count in $frames; do
+  [ "$count" -gt "$longest" ] && longest="$count"
 done
-for frames in $runs; do
-  samples="$work/rss-$frames.txt"
+for count in $frames; do
+  samples="$work/rss-$count.txt"
   : >"$samples"
   start="$(date +%s.%N)"
-  stream "$frames" | "$rokina" -q - /dev/null &
+  stream "$count" | "$rokina" -q - /dev/null &
   pid=$!
   peak=0
   while kill -0 "$pid" 2>/dev/null; do
@@ -79,9 +67,9 @@ for frames in $runs; do
   done
   wait "$pid"
   seconds="$(awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { printf "%.1f", n - s }')"
-  printf "  %6d frames: peak resident %s, %s s\n" "$frames" "$(mb "$peak")" "$seconds"
-  if [ "$frames" = "$longest" ]; then
-    printf "  resident at each tenth of the %d-frame run:" "$frames"
+  printf "  %6d frames: peak resident %s, %s s\n" "$count" "$(mb "$peak")" "$seconds"
+  if [ "$count" = "$longest" ]; then
+    printf "  resident at each tenth of the %d-frame run:" "$count"
     awk -v total="$seconds" '{ t[NR] = $1; r[NR] = $2 } END {
       for (k = 1; k <= 10; k++) {
         best = 1
