@@ -51,7 +51,7 @@ uint32_t LumaSample(const Clip& clip, const std::vector<uint8_t>& frame, size_t 
     return frame[2 * index] | (static_cast<uint32_t>(frame[2 * index + 1]) << 8);
 }
 
-void DrawStreaks(Clip* clip, const std::vector<Streak>& streaks) {
+void DrawStreaks(Clip* clip, const std::vector<Streak>& streaks, uint32_t steps) {
     const int shift = clip->format.bit_depth - 8;
     const uint32_t top = (1u << clip->format.bit_depth) - 1;
     for (const Streak& streak : streaks) {
@@ -60,7 +60,7 @@ void DrawStreaks(Clip* clip, const std::vector<Streak>& streaks) {
             const size_t index = static_cast<size_t>(streak.row) * static_cast<size_t>(clip->format.width) +
                                  static_cast<size_t>(c);
             const uint32_t under = LumaSample(*clip, frame, index);
-            const uint32_t step = 100u << shift;
+            const uint32_t step = steps << shift;
             const uint32_t value = under < (128u << shift) ? std::min(under + step, top) : under - step;
             SetLumaSample(*clip, &frame, index, value);
         }

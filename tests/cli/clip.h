@@ -27,9 +27,9 @@ struct Streak {
     int length;
 };
 
-// Draws each streak as a line 100 8-bit steps brighter than the picture
+// Draws each streak as a line `steps` 8-bit steps brighter than the picture
 // under it (darker where the picture is bright).
-void DrawStreaks(Clip* clip, const std::vector<Streak>& streaks);
+void DrawStreaks(Clip* clip, const std::vector<Streak>& streaks, uint32_t steps = 100);
 
 // Luma sample `index` (row * width + column) of a frame.
 uint32_t LumaSample(const Clip& clip, const std::vector<uint8_t>& frame, size_t index);

@@ -1,0 +1,258 @@
+#include "vapoursynth/repair_filter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "engine/thresholds.h"
+#include "frame_host/filter_host.h"
+#include "frame_host/repair_frame.h"
+#include "vapoursynth/clip_format.h"
+#include "vapoursynth/picture_cache.h"
+#include "vapoursynth/repair_arguments.h"
+
+namespace {
+
+// One Repair call: its clip, its settings, its own thresholds, and the
+// pictures and buffers its frame calls share.
+struct RepairInstance {
+    RepairInstance(VSNode* clip, const VSVideoInfo& clip_info, const RepairSettings& chosen,
+                   size_t cached_pictures)
+        : node(clip),
+          info(clip_info),
+          format(ClipFormatOf(clip_info)),
+          settings(chosen),
+          pictures(Pixels(clip_info), cached_pictures),
+          buffers(Pixels(clip_info)) {}
+
+    static size_t Pixels(const VSVideoInfo& clip_info) {
+        return static_cast<size_t>(clip_info.width) * static_cast<size_t>(clip_info.height);
+    }
+
+    VSNode* node;
+    VSVideoInfo info;
+    ClipFormat format;
+    RepairSettings settings;
+    FrameChoices choices;  // all but the field mode, which may follow each frame
+    FilterHost host;
+    PictureCache pictures;
+    BufferPool buffers;
+};
+
+const VSMap* Properties(const VSFrame* frame, const VSAPI* vsapi) {
+    return vsapi->getFramePropertiesRO(frame);
+}
+
+// _ColorRange 0 is full range; limited without the property.
+const FrameScales& ScalesOf(const ClipFormat& format, const VSFrame* frame, const VSAPI* vsapi) {
+    int error = 0;
+    const int64_t range = vsapi->mapGetInt(Properties(frame, vsapi), "_ColorRange", 0, &error);
+    return error == 0 && range == 0 ? format.full : format.limited;
+}
+
+// The frame's _FieldBased property: 1 bottom field first, 2 top field
+// first, 0 progressive; -1 without one.
+int64_t FieldBased(const VSFrame* frame, const VSAPI* vsapi) {
+    int error = 0;
+    const int64_t field_based = vsapi->mapGetInt(Properties(frame, vsapi), "_FieldBased", 0, &error);
+    return error == 0 ? field_based : -1;
+}
+
+bool FilteredByField(FieldMode mode, int64_t field_based) {
+    if (mode != FieldMode::kAuto) return mode != FieldMode::kOff;
+    return field_based == 1 || field_based == 2;
+}
+
+ReadPlanes PlanesOf(const VSFrame* frame, int planes, const VSAPI* vsapi) {
+    ReadPlanes rows;
+    for (int p = 0; p < planes; ++p) {
+        rows.rows[p] = vsapi->getReadPtr(frame, p);
+        rows.stride[p] = vsapi->getStride(frame, p);
+    }
+    return rows;
+}
+
+WritePlanes WritablePlanesOf(VSFrame* frame, int planes, const VSAPI* vsapi) {
+    WritePlanes rows;
+    for (int p = 0; p < planes; ++p) {
+        rows.rows[p] = vsapi->getWritePtr(frame, p);
+        rows.stride[p] = vsapi->getStride(frame, p);
+    }
+    return rows;
+}
+
+// The frame before, the frame itself and the frame after, each the nearest
+// frame inside the clip.
+struct NeighbourFrames {
+    int numbers[3];
+};
+
+NeighbourFrames NeighboursOf(int n, const VSVideoInfo& info) {
+    return {{std::max(n - 1, 0), n, std::min(n + 1, info.numFrames - 1)}};
+}
+
+const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx, VSCore* core,
+                             const VSAPI* vsapi) {
+    const NeighbourFrames neighbours = NeighboursOf(n, d->info);
+    const VSFrame* frames[3] = {};
+    std::shared_ptr<const Picture> pictures[3];
+    for (int i = 0; i < 3; ++i) {
+        frames[i] = vsapi->getFrameFilter(neighbours.numbers[i], d->node, frame_ctx);
+    }
+    struct Release {
+        const VSFrame* const (&frames)[3];
+        const VSAPI* vsapi;
+        ~Release() {
+            for (const VSFrame* frame : frames) vsapi->freeFrame(frame);
+        }
+    } const release{frames, vsapi};
+
+    FrameChoices choices = d->choices;
+    const int64_t field_based = FieldBased(frames[1], vsapi);
+    choices.fields = FilteredByField(d->settings.fields, field_based);
+    if (choices.fields && CheckIsOn(d->settings.check[kCheckShowCombMap])) {
+        vsapi->setFilterError(("Repair: show_comb_map=True and fields='auto' do not go together on frame " +
+                               std::to_string(n) + ": its _FieldBased is " + std::to_string(field_based) +
+                               ", so it is filtered by field, and the comb map judges whole frames "
+                               "(use fields='off')")
+                                  .c_str(),
+                              frame_ctx);
+        return nullptr;
+    }
+
+    const ClipFormat& format = d->format;
+    for (int i = 0; i < 3; ++i) {
+        const VSFrame* frame = frames[i];
+        pictures[i] = d->pictures.Get(neighbours.numbers[i], [&](PixelYC* picture) {
+            SamplesToPicture(format.layout, ScalesOf(format, frame, vsapi),
+                             PlanesOf(frame, format.planes, vsapi), picture);
+        });
+    }
+    std::unique_ptr<Picture> edit = d->buffers.Take();
+    std::unique_ptr<Picture> temp = d->buffers.Take();
+    std::copy(pictures[1]->begin(), pictures[1]->end(), edit->begin());
+
+    FramePictures around;
+    around.previous = pictures[0]->data();
+    around.current = pictures[1]->data();
+    around.next = pictures[2]->data();
+    around.width = d->info.width;
+    around.height = d->info.height;
+    around.frame = n;
+    around.frame_count = d->info.numFrames;
+    const FrameResult result = RepairFrame(d->host, around, choices, edit->data(), temp->data());
+
+    VSFrame* output = nullptr;
+    if (result.picture != nullptr) {
+        output = vsapi->copyFrame(frames[1], core);
+        StoreChangedSamples(format.layout, ScalesOf(format, frames[1], vsapi), around.current,
+                            result.picture, WritablePlanesOf(output, format.planes, vsapi));
+    } else {
+        vsapi->setFilterError(("Repair: no memory for the filter's scratch at frame " +
+                               std::to_string(n)).c_str(),
+                              frame_ctx);
+    }
+    d->buffers.GiveBack(std::move(edit));
+    d->buffers.GiveBack(std::move(temp));
+    return output;
+}
+
+const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance_data, void**,
+                                    VSFrameContext* frame_ctx, VSCore* core, const VSAPI* vsapi) {
+    auto* d = static_cast<RepairInstance*>(instance_data);
+    const NeighbourFrames neighbours = NeighboursOf(n, d->info);
+    if (activation_reason == arInitial) {
+        for (int i = neighbours.numbers[0]; i <= neighbours.numbers[2]; ++i) {
+            vsapi->requestFrameFilter(i, d->node, frame_ctx);
+        }
+        return nullptr;
+    }
+    if (activation_reason != arAllFramesReady) return nullptr;
+    try {
+        return RepairFrameOf(d, n, frame_ctx, core, vsapi);
+    } catch (const std::exception& e) {
+        vsapi->setFilterError(("Repair: frame " + std::to_string(n) + ": " + e.what()).c_str(),
+                              frame_ctx);
+        return nullptr;
+    }
+}
+
+void VS_CC RepairFree(void* instance_data, VSCore*, const VSAPI* vsapi) {
+    auto* d = static_cast<RepairInstance*>(instance_data);
+    vsapi->freeNode(d->node);
+    delete d;
+}
+
+// The settings of the call's arguments, or the message that refuses one.
+std::string SettingsOf(const VSMap* in, const VSAPI* vsapi, RepairSettings* settings) {
+    *settings = DefaultRepairSettings();
+    for (const RepairArgument& argument : kRepairArguments) {
+        const std::string key(argument.name);
+        ArgumentValue value;
+        int error = 0;
+        if (argument.kind == ArgumentKind::kFields) {
+            const char* text = vsapi->mapGetData(in, key.c_str(), 0, &error);
+            if (error == 0) {
+                value.given = true;
+                value.text = std::string_view(
+                    text, static_cast<size_t>(vsapi->mapGetDataSize(in, key.c_str(), 0, nullptr)));
+            }
+        } else {
+            value.integer = vsapi->mapGetInt(in, key.c_str(), 0, &error);
+            value.given = error == 0;
+        }
+        std::string refused = ApplyArgument(argument, value, settings);
+        if (!refused.empty()) return refused;
+    }
+    return CheckCombination(*settings);
+}
+
+FrameChoices ChoicesOf(const RepairSettings& settings, const ClipFormat& format) {
+    FrameChoices choices;
+    choices.keep_footroom = !settings.lift_below_black;
+    choices.lifts_are_repairs = settings.lift_below_black;
+    choices.paint_repairs = settings.show_repairs;
+    choices.chroma_shift_x = format.layout.chroma_shift_x;
+    choices.chroma_shift_y = format.layout.chroma_shift_y;
+    return choices;
+}
+
+}  // namespace
+
+void VS_CC CreateRepair(const VSMap* in, VSMap* out, void*, VSCore* core, const VSAPI* vsapi) {
+    auto refuse = [&](const std::string& message) {
+        vsapi->mapSetError(out, ("Repair: " + message).c_str());
+    };
+    RepairSettings settings;
+    if (std::string refused = SettingsOf(in, vsapi, &settings); !refused.empty()) {
+        return refuse(refused);
+    }
+    VSNode* node = vsapi->mapGetNode(in, "clip", 0, nullptr);
+    const VSVideoInfo* info = vsapi->getVideoInfo(node);
+    std::string refused = RefusedFormat(*info, vsapi);
+    if (refused.empty() && settings.show_repairs && info->format.colorFamily == cfGray) {
+        refused = "show_repairs=True paints the repaired pixels' chroma, and a GRAY clip has none";
+    }
+    if (!refused.empty()) {
+        vsapi->freeNode(node);
+        return refuse(refused);
+    }
+    try {
+        VSCoreInfo core_info{};
+        vsapi->getCoreInfo(core, &core_info);
+        // Each frame call holds three pictures; a frame's picture stays while
+        // the frames beside it are still to come.
+        const auto cached = static_cast<size_t>(2 * std::max(core_info.numThreads, 1) + 4);
+        auto instance = std::make_unique<RepairInstance>(node, *info, settings, cached);
+        instance->choices = ChoicesOf(settings, instance->format);
+        ConnectEngine(settings.track, settings.check, &instance->host);
+        const VSFilterDependency dependencies[] = {{node, rpGeneral}};
+        vsapi->createVideoFilter(out, "Repair", info, RepairGetFrame, RepairFree, fmParallel,
+                                 dependencies, 1, instance.release(), core);
+    } catch (const std::exception& e) {
+        vsapi->freeNode(node);
+        refuse(e.what());
+    }
+}

@@ -1,0 +1,244 @@
+// rokina.Repair in the real VapourSynth: .vpy scripts run by vspipe on clips
+// made with ffmpeg, compared byte for byte with what rokina makes of the
+// same frames with the same settings.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clip.h"
+#include "harness.h"
+
+namespace {
+
+// Streaks in the flat bars of testsrc, away from its circle and counter, in
+// rows of both fields.
+const std::vector<Streak> kStreaks = {
+    {1, 40, 30, 24}, {2, 41, 40, 12}, {2, 70, 60, 30}, {3, 60, 35, 8}, {4, 51, 20, 16},
+};
+
+// A clip of `frames` frames from ffmpeg's testsrc with the streaks drawn in,
+// written to `path`; ffmpeg's `filters` run first (a field order tag, a
+// darker picture whose black lies below black).
+Clip WriteClip(const std::string& path, const std::string& pixel_format, int frames,
+               const std::string& filters = "", uint32_t streak_steps = 100) {
+    Clip clip = ParseClip(FfmpegClip("testsrc=size=160x120:rate=25", pixel_format, frames, filters));
+    std::vector<Streak> streaks;
+    for (const Streak& s : kStreaks) {
+        if (s.frame < frames) streaks.push_back(s);
+    }
+    DrawStreaks(&clip, streaks, streak_steps);
+    WriteFile(path, SerializeClip(clip));
+    return clip;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A script that reads the Y4M file `input`, sets the core's threads and
+// outputs `expression`, in which `clip` is the file's clip.
+std::string Script(const std::string& input, const std::string& expression, int threads = 0,
+                   const std::string& before = "") {
+    std::string script = "import sys\nsys.path.insert(0, " + Quoted(ROKINA_VS_TEST_DIR) +
+                         ")\nimport vapoursynth as vs\nfrom y4m_source import y4m_clip\n"
+                         "core = vs.core\n";
+    if (threads > 0) script += "core.num_threads = " + std::to_string(threads) + "\n";
+    script += "core.std.LoadPlugin(" + Quoted(ROKINA_VS_PLUGIN) + ")\n";
+    script += "clip = y4m_clip(core, " + Quoted(input) + ")\n" + before;
+    script += "(" + expression + ").set_output()\n";
+    return script;
+}
+
+// Runs `script` through vspipe into the Y4M file `output` (with --info when
+// output is empty); its standard error goes to `errors`.
+int Vspipe(const ScratchDir& dir, const std::string& script, const std::string& output,
+           std::string* errors = nullptr) {
+    static int count = 0;
+    const std::string name = dir.Path("script" + std::to_string(count++) + ".vpy");
+    WriteFile(name, script);
+    const std::string log = dir.Path("vspipe.log");
+    const std::string target = output.empty() ? "--info " + Quoted(name) + " -"
+                                              : "-c y4m " + Quoted(name) + " " + Quoted(output);
+    const int status = Shell(std::string(ROKINA_VSPIPE) + " " + target + " >/dev/null 2> " + Quoted(log));
+    if (errors != nullptr) *errors = ReadFile(log);
+    return status;
+}
+
+// rokina with `options` on the file `input`: the clip it writes.
+Clip RokinaOutput(const ScratchDir& dir, const std::string& input, const std::string& options) {
+    const std::string output = dir.Path("rokina.y4m");
+    EXPECT_EQ(Shell(Rokina() + " -q " + options + " " + Quoted(input) + " " + Quoted(output)), 0)
+        << "rokina " << options;
+    return ParseClip(ReadFile(output));
+}
+
+// The frames of both clips, byte for byte; the headers may differ.
+void ExpectSameFrames(const Clip& expected, const Clip& actual, const std::string& what) {
+    ASSERT_EQ(actual.frames.size(), expected.frames.size()) << what;
+    ASSERT_EQ(actual.layout.frame_bytes, expected.layout.frame_bytes) << what;
+    for (size_t f = 0; f < expected.frames.size(); ++f) {
+        EXPECT_TRUE(actual.frames[f] == expected.frames[f]) << what << ": frame " << f << " differs";
+    }
+}
+
+bool AnyFrameDiffers(const Clip& a, const Clip& b) {
+    for (size_t f = 0; f < a.frames.size() && f < b.frames.size(); ++f) {
+        if (a.frames[f] != b.frames[f]) return true;
+    }
+    return false;
+}
+
+struct FormatCase {
+    const char* name;
+    const char* pixel_format;  // ffmpeg's
+    const char* filters;       // ffmpeg's, before the streaks
+    const char* arguments;     // Repair's
+    const char* options;       // rokina's, the same settings
+};
+
+const FormatCase kFormatCases[] = {
+    {"420 8-bit, defaults", "yuv420p", "", "", ""},
+    {"422 10-bit, below black, settings", "yuv422p10le", "lutyuv=y=val-14",
+     "threshold=20, min_run=4, passes=2", "--threshold 20 --min-run 4 --passes 2"},
+    {"GRAY16", "gray16le", "", "comb_count=0, comb_level=10", "--comb-count 0 --comb-level 10"},
+    {"420 8-bit full range", "yuvj420p", "lutyuv=y=val-14", "interlace=False", "--no-interlace"},
+    {"444 12-bit, comb map", "yuv444p12le", "", "show_comb_map=True", "--show-comb-map"},
+    {"420 tagged top field first", "yuv420p", "setfield=tff", "", ""},
+};
+
+TEST(VapourSynthRepair, GivesRokinasFramesInEveryFormat) {
+    for (const FormatCase& c : kFormatCases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string input = dir.Path("input.y4m");
+        const Clip clip = WriteClip(input, c.pixel_format, 6, c.filters);
+        const Clip expected = RokinaOutput(dir, input, c.options);
+        ASSERT_TRUE(AnyFrameDiffers(clip, expected)) << "rokina repaired nothing";
+        const std::string output = dir.Path("vapoursynth.y4m");
+        std::string errors;
+        ASSERT_EQ(Vspipe(dir, Script(input, std::string("core.rokina.Repair(clip, ") + c.arguments + ")"),
+                         output, &errors),
+                  0)
+            << errors;
+        ExpectSameFrames(expected, ParseClip(ReadFile(output)), c.name);
+    }
+}
+
+// Two calls in one script, each with its own threshold: each gives what
+// rokina gives with that threshold alone. The streaks are 30 8-bit steps
+// strong: "しきい値" 30 repairs them, 60 does not.
+TEST(VapourSynthRepair, EachInstanceKeepsItsOwnSettings) {
+    ScratchDir dir;
+    const std::string input = dir.Path("input.y4m");
+    WriteClip(input, "yuv420p", 6, "", 30);
+    const Clip low = RokinaOutput(dir, input, "--threshold 30 --min-run 3");
+    const Clip high = RokinaOutput(dir, input, "--threshold 60");
+    ASSERT_TRUE(AnyFrameDiffers(low, high)) << "the thresholds make no difference";
+    const std::string output = dir.Path("vapoursynth.y4m");
+    std::string errors;
+    ASSERT_EQ(Vspipe(dir,
+                     Script(input, "core.std.Interleave([low, high])", 4,
+                            "low = core.rokina.Repair(clip, threshold=30, min_run=3)\n"
+                            "high = core.rokina.Repair(clip, threshold=60)\n"),
+                     output, &errors),
+              0)
+        << errors;
+    const Clip both = ParseClip(ReadFile(output));
+    ASSERT_EQ(both.frames.size(), 2 * low.frames.size());
+    for (size_t f = 0; f < low.frames.size(); ++f) {
+        EXPECT_TRUE(both.frames[2 * f] == low.frames[f]) << "threshold 30, frame " << f;
+        EXPECT_TRUE(both.frames[2 * f + 1] == high.frames[f]) << "threshold 60, frame " << f;
+    }
+}
+
+// Frames filtered at once on many threads, or one by one, and a clip of one
+// frame, whose neighbours are the frame itself.
+TEST(VapourSynthRepair, SameFramesOnOneThreadAndOnManyAndForOneFrame) {
+    for (const int frames : {40, 1}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        ScratchDir dir;
+        const std::string input = dir.Path("input.y4m");
+        WriteClip(input, "yuv420p", frames);
+        const Clip expected = RokinaOutput(dir, input, "--threads 3");
+        for (const int threads : {1, 8}) {
+            const std::string output = dir.Path("threads" + std::to_string(threads) + ".y4m");
+            std::string errors;
+            ASSERT_EQ(Vspipe(dir, Script(input, "core.rokina.Repair(clip)", threads), output, &errors), 0)
+                << errors;
+            ExpectSameFrames(expected, ParseClip(ReadFile(output)), std::to_string(threads) + " threads");
+        }
+    }
+}
+
+// Every property of every frame comes out as it went in.
+TEST(VapourSynthRepair, PassesFramePropertiesThrough) {
+    ScratchDir dir;
+    const std::string input = dir.Path("input.y4m");
+    WriteClip(input, "yuv420p", 4, "setfield=bff");
+    const std::string check =
+        "out = core.rokina.Repair(clip)\n"
+        "for n in range(clip.num_frames):\n"
+        "    before = dict(clip.get_frame(n).props)\n"
+        "    after = dict(out.get_frame(n).props)\n"
+        "    assert before == after and before['TestFrame'] == n and before['_FieldBased'] == 1, (n, before, after)\n";
+    std::string errors;
+    EXPECT_EQ(Vspipe(dir, Script(input, "out", 0, check), "", &errors), 0) << errors;
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* expression;  // of `clip`, a 4:2:0 8-bit clip
+    const char* message;     // what vspipe's error must say
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"RGB", "core.rokina.Repair(core.resize.Point(clip, format=vs.RGB24, matrix_in_s='170m'))",
+     "Repair: the format RGB24 is not supported: only YUV and GRAY clips are"},
+    {"float",
+     "core.rokina.Repair(core.resize.Point(clip, format=core.query_video_format(vs.YUV, vs.FLOAT, 32, 1, 1)))",
+     "Repair: the format YUV420PS is not supported: only integer samples of 8 to 16 bits are"},
+    {"half float GRAY", "core.rokina.Repair(core.resize.Point(clip, format=vs.GRAYH))",
+     "Repair: the format GrayH is not supported: only integer samples of 8 to 16 bits are"},
+    {"variable format",
+     "core.rokina.Repair(core.std.Splice([clip, core.std.BlankClip(clip, format=vs.YUV444P8)], mismatch=True))",
+     "Repair: clips of variable format are not supported"},
+    {"variable size",
+     "core.rokina.Repair(core.std.Splice([clip, core.std.BlankClip(clip, width=64, height=48)], mismatch=True))",
+     "Repair: clips of variable size are not supported (the format YUV420P8"},
+    {"repairs painted on GRAY",
+     "core.rokina.Repair(core.std.ShufflePlanes(clip, 0, vs.GRAY), show_repairs=True)",
+     "Repair: show_repairs=True paints the repaired pixels' chroma, and a GRAY clip has none"},
+    {"threshold", "core.rokina.Repair(clip, threshold=101)",
+     "Repair: threshold must be 0 to 100 (\"しきい値\"), not 101"},
+    {"min_run", "core.rokina.Repair(clip, min_run=0)", "Repair: min_run must be 1 to 20 (\"幅\"), not 0"},
+    {"comb_level", "core.rokina.Repair(clip, comb_level=-1)",
+     "Repair: comb_level must be 0 to 100 (\"ｲﾝﾀｰLv\"), not -1"},
+    {"comb_count", "core.rokina.Repair(clip, comb_count=2**40)",
+     "Repair: comb_count must be 0 to 100 (\"ｲﾝﾀｰCnt\"), not 1099511627776"},
+    {"passes", "core.rokina.Repair(clip, passes=3)", "Repair: passes must be 1 to 2 (\"pass\"), not 3"},
+    {"interlace", "core.rokina.Repair(clip, interlace=2)",
+     "Repair: interlace must be True or False (1 or 0), not 2"},
+    {"lift_below_black", "core.rokina.Repair(clip, lift_below_black=-1)",
+     "Repair: lift_below_black must be True or False (1 or 0), not -1"},
+    {"fields", "core.rokina.Repair(clip, fields='both')",
+     "Repair: fields must be 'auto', 'tff', 'bff' or 'off', not 'both'"},
+    {"comb map by field", "core.rokina.Repair(clip, show_comb_map=True, fields='bff')",
+     "Repair: show_comb_map=True and fields='bff' do not go together"},
+    {"comb map of a frame tagged interlaced",
+     "core.rokina.Repair(core.std.SetFrameProps(clip, _FieldBased=2), show_comb_map=True)",
+     "Repair: show_comb_map=True and fields='auto' do not go together on frame 0: its _FieldBased is 2"},
+};
+
+TEST(VapourSynthRepair, RefusesFormatsAndArgumentsNamingThem) {
+    ScratchDir dir;
+    const std::string input = dir.Path("input.y4m");
+    WriteClip(input, "yuv420p", 2);
+    for (const RefusedCase& c : kRefusedCases) {
+        SCOPED_TRACE(c.name);
+        std::string errors;
+        EXPECT_NE(Vspipe(dir, Script(input, c.expression), dir.Path("refused.y4m"), &errors), 0);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
+
+}  // namespace
