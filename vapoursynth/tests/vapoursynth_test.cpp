@@ -225,7 +225,7 @@ const RefusedCase kRefusedCases[] = {
     {"comb map by field", "core.rokina.Repair(clip, show_comb_map=True, fields='bff')",
      "Repair: show_comb_map=True and fields='bff' do not go together"},
     {"comb map of a frame tagged interlaced",
-     "core.rokina.Repair(core.std.SetFrameProps(clip, _FieldBased=2), show_comb_map=True)",
+     "core.rokina.Repair(core.std.SetFrameProps(clip[1], _FieldBased=2), show_comb_map=True)",
      "Repair: show_comb_map=True and fields='auto' do not go together on frame 0: its _FieldBased is 2"},
 };
 

@@ -1,10 +1,12 @@
-"""A Y4M file as a VapourSynth clip, for the test scripts (VapourSynth has no
-file source of its own). The whole file is read at once; each frame's planes
-are copied row by row into frames of a blank clip of the same format. The
+"""A Y4M file as a VapourSynth clip, for the test and benchmark scripts
+(VapourSynth has no file source of its own). The file is mapped into memory;
+each frame's planes are copied row by row into frames of a blank clip of the
+same format. The
 interlace tag becomes each frame's _FieldBased property (It 2, Ib 1, Ip 0)
 and XCOLORRANGE its _ColorRange (FULL 0, LIMITED 1)."""
 
 import ctypes
+import mmap
 import re
 
 import vapoursynth as vs
@@ -21,8 +23,11 @@ def _format(colour):
 
 
 def y4m_clip(core, path):
-    data = open(path, "rb").read()
-    header_end = data.index(b"\n")
+    with open(path, "rb") as file:
+        data = mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_COPY)
+    first_byte = ctypes.c_char.from_buffer(data)  # holds the mapping for as long as the clip lives
+    address = ctypes.addressof(first_byte)
+    header_end = data.find(b"\n")
     fields = data[:header_end].decode("ascii").split(" ")[1:]
     params = {f[0]: f[1:] for f in fields}
     width, height = int(params["W"]), int(params["H"])
@@ -50,23 +55,26 @@ def y4m_clip(core, path):
     offsets = []
     at = header_end + 1
     while at < len(data):
-        at = data.index(b"\n", at) + 1
+        at = data.find(b"\n", at) + 1
         offsets.append(at)
         at += frame_bytes
 
     blank = core.std.BlankClip(width=width, height=height, format=fmt.id, length=len(offsets),
                                fpsnum=fps_num, fpsden=fps_den, keep=True)
 
-    def fill(n, f):
+    def fill(n, f, mapping=first_byte):
         out = f.copy()
         at = offsets[n]
         for p, (w, h) in enumerate(planes):
             row_bytes = w * sample
             stride = out.get_stride(p)
             base = ctypes.cast(out.get_write_ptr(p), ctypes.c_void_p).value
-            for r in range(h):
-                ctypes.memmove(base + r * stride, data[at:at + row_bytes], row_bytes)
-                at += row_bytes
+            if stride == row_bytes:
+                ctypes.memmove(base, address + at, row_bytes * h)
+            else:
+                for r in range(h):
+                    ctypes.memmove(base + r * stride, address + at + r * row_bytes, row_bytes)
+            at += row_bytes * h
         for key, value in props.items():
             out.props[key] = value
         out.props["TestFrame"] = n
