@@ -2,61 +2,97 @@
 
 #include <algorithm>
 
-std::shared_ptr<const Picture> PictureCache::Get(int frame,
-                                                 const std::function<void(PixelYC*)>& convert) {
-    std::shared_ptr<Picture> buffer;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        for (Entry& entry : entries_) {
-            if (entry.frame == frame) {
-                entry.last_use = ++uses_;
-                return entry.picture;
-            }
-        }
-        buffer = FreeBuffer();
-    }
-    // Converted outside the lock: nobody else holds this buffer.
-    convert(buffer->data());
-    const std::lock_guard<std::mutex> lock(mutex_);
-    // Another frame call may have converted the same frame meanwhile; either
-    // picture is the same.
-    const bool known = std::any_of(entries_.begin(), entries_.end(),
-                                   [frame](const Entry& entry) { return entry.frame == frame; });
-    if (!known && entries_.size() < capacity_) entries_.push_back({frame, buffer, ++uses_});
-    return buffer;
-}
-
-std::shared_ptr<Picture> PictureCache::FreeBuffer() {
-    // Every copy of an entry's picture is made under the lock, so a count of
-    // one means that nobody holds it.
-    auto oldest = entries_.end();
-    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (entry->picture.use_count() == 1 &&
-            (oldest == entries_.end() || entry->last_use < oldest->last_use)) {
-            oldest = entry;
-        }
-    }
-    if (entries_.size() >= capacity_ && oldest != entries_.end()) {
-        std::shared_ptr<Picture> buffer = std::move(oldest->picture);
-        entries_.erase(oldest);
-        return buffer;
-    }
-    return std::make_shared<Picture>(pixels_);
-}
-
-std::unique_ptr<Picture> BufferPool::Take() {
+std::unique_ptr<PixelYC[]> BufferPool::Take() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (!free_.empty()) {
-            std::unique_ptr<Picture> buffer = std::move(free_.back());
+            std::unique_ptr<PixelYC[]> buffer = std::move(free_.back());
             free_.pop_back();
             return buffer;
         }
     }
-    return std::make_unique<Picture>(pixels_);
+    return std::make_unique_for_overwrite<PixelYC[]>(pixels_);
 }
 
-void BufferPool::GiveBack(std::unique_ptr<Picture> buffer) {
+void BufferPool::GiveBack(std::unique_ptr<PixelYC[]> buffer) {
+    if (buffer == nullptr) return;
     const std::lock_guard<std::mutex> lock(mutex_);
     free_.push_back(std::move(buffer));
+}
+
+PictureCache::~PictureCache() {
+    for (Entry& entry : entries_) copies_->GiveBack(std::move(entry.copy));
+}
+
+CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& convert) {
+    const bool own = frame == caller;
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto find = [&] {
+        return std::find_if(entries_.begin(), entries_.end(),
+                            [frame](const Entry& entry) { return entry.frame == frame; });
+    };
+    if (find() != entries_.end()) {
+        converted_.wait(lock, [&] { return find() == entries_.end() || find()->converted; });
+        if (const auto entry = find(); entry != entries_.end()) {
+            entry->last_use = ++uses_;
+            CachedFrame found{entry->picture, own ? std::move(entry->copy) : nullptr};
+            lock.unlock();
+            if (own && found.copy == nullptr) {
+                found.copy = copies_->Take();
+                std::copy_n(found.picture.get(), pixels_, found.copy.get());
+            }
+            return found;
+        }
+    }
+    std::shared_ptr<PixelYC[]> picture = TakeUnused();
+    // A full cache whose every picture is held does not keep this one.
+    const bool kept = entries_.size() < capacity_;
+    if (kept) entries_.push_back({frame, nullptr, nullptr, ++uses_, false});
+    lock.unlock();
+
+    // Made and converted outside the lock: nobody else holds these buffers.
+    // A later frame's copy is made now, while the rows are in the cache; an
+    // earlier frame's call has taken its copy already.
+    std::unique_ptr<PixelYC[]> copy;
+    try {
+        if (picture == nullptr) picture = std::make_shared_for_overwrite<PixelYC[]>(pixels_);
+        if (own || (kept && frame > caller)) copy = copies_->Take();
+        convert(picture.get(), copy.get());
+    } catch (...) {
+        copies_->GiveBack(std::move(copy));
+        if (kept) {
+            lock.lock();
+            entries_.erase(find());
+            lock.unlock();
+            converted_.notify_all();
+        }
+        throw;
+    }
+    if (!kept) return {picture, std::move(copy)};
+    lock.lock();
+    const auto entry = find();
+    entry->picture = picture;
+    if (!own) entry->copy = std::move(copy);
+    entry->converted = true;
+    lock.unlock();
+    converted_.notify_all();
+    return {picture, std::move(copy)};
+}
+
+std::shared_ptr<PixelYC[]> PictureCache::TakeUnused() {
+    if (entries_.size() < capacity_) return nullptr;
+    // Every copy of an entry's picture is made under the lock, so a count of
+    // one means that nobody holds it.
+    auto oldest = entries_.end();
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+        if (entry->converted && entry->picture.use_count() == 1 &&
+            (oldest == entries_.end() || entry->last_use < oldest->last_use)) {
+            oldest = entry;
+        }
+    }
+    if (oldest == entries_.end()) return nullptr;
+    std::shared_ptr<PixelYC[]> picture = std::move(oldest->picture);
+    copies_->GiveBack(std::move(oldest->copy));
+    entries_.erase(oldest);
+    return picture;
 }

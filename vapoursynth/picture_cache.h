@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,48 +10,67 @@
 
 #include "host/pixel_yc.h"
 
-using Picture = std::vector<PixelYC>;
-
-// The unfiltered pictures of the frames filtered lately, shared by the frame
-// calls that run at once: each frame is the neighbour of two others, and is
-// converted once while it stays here. A picture is handed out for as long as
-// its holder keeps it; the least recently used one that nobody holds gives
-// its memory to the next frame.
-class PictureCache {
-public:
-    PictureCache(size_t pixels, size_t capacity) : pixels_(pixels), capacity_(capacity) {}
-
-    // The picture of frame `frame`, made by `convert` (into a picture of
-    // `pixels` pixels) unless it is here already.
-    std::shared_ptr<const Picture> Get(int frame, const std::function<void(PixelYC*)>& convert);
-
-private:
-    struct Entry {
-        int frame;
-        std::shared_ptr<Picture> picture;
-        uint64_t last_use;
-    };
-
-    std::shared_ptr<Picture> FreeBuffer();  // with the lock held
-
-    const size_t pixels_;
-    const size_t capacity_;
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-    uint64_t uses_ = 0;
-};
-
-// Buffers of one size handed to one frame call at a time and taken back
-// after it, so that frame calls do not fault fresh memory in.
+// Buffers of one size handed to one user at a time and taken back after it,
+// so that frame calls do not fault fresh memory in.
 class BufferPool {
 public:
     explicit BufferPool(size_t pixels) : pixels_(pixels) {}
 
-    std::unique_ptr<Picture> Take();
-    void GiveBack(std::unique_ptr<Picture> buffer);
+    std::unique_ptr<PixelYC[]> Take();
+    void GiveBack(std::unique_ptr<PixelYC[]> buffer);
 
 private:
     const size_t pixels_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<Picture>> free_;
+    std::vector<std::unique_ptr<PixelYC[]>> free_;
+};
+
+// What a frame call gets of one frame: its unfiltered picture, shared, and
+// for its own frame a copy that it may change.
+struct CachedFrame {
+    std::shared_ptr<const PixelYC[]> picture;
+    std::unique_ptr<PixelYC[]> copy;
+};
+
+// Converts a frame into `picture` and, when not null, into `copy` too.
+using FrameConversion = std::function<void(PixelYC* picture, PixelYC* copy)>;
+
+// The unfiltered pictures of the frames filtered lately, shared by the frame
+// calls that run at once: each frame is the neighbour of two others, and is
+// converted once while it stays here (a call that wants a picture another is
+// still converting waits for it). A frame converted for a later frame's
+// call also gets the copy its own call will filter, written in the same
+// pass, as the command-line host does. A picture is handed out for as long
+// as its holder keeps it; the least recently used one that nobody holds
+// gives its memory to the next frame.
+class PictureCache {
+public:
+    PictureCache(size_t pixels, size_t capacity, BufferPool* copies)
+        : pixels_(pixels), capacity_(capacity), copies_(copies) {}
+    ~PictureCache();
+
+    // Frame `frame` for the call of frame `caller`, with the copy when it is
+    // the caller's own frame. `convert` makes what is not here already.
+    CachedFrame Get(int frame, int caller, const FrameConversion& convert);
+
+private:
+    struct Entry {
+        int frame;
+        std::shared_ptr<PixelYC[]> picture;
+        std::unique_ptr<PixelYC[]> copy;  // for the frame's own call, until it takes it
+        uint64_t last_use;
+        bool converted;
+    };
+
+    // With the lock held: an entry's picture that nobody holds, taken out of
+    // the cache, once it is full; else null.
+    std::shared_ptr<PixelYC[]> TakeUnused();
+
+    const size_t pixels_;
+    const size_t capacity_;
+    BufferPool* const copies_;
+    std::mutex mutex_;
+    std::condition_variable converted_;
+    std::vector<Entry> entries_;
+    uint64_t uses_ = 0;
 };

@@ -24,8 +24,8 @@ struct RepairInstance {
           info(clip_info),
           format(ClipFormatOf(clip_info)),
           settings(chosen),
-          pictures(Pixels(clip_info), cached_pictures),
-          buffers(Pixels(clip_info)) {}
+          buffers(Pixels(clip_info)),
+          pictures(Pixels(clip_info), cached_pictures, &buffers) {}
 
     static size_t Pixels(const VSVideoInfo& clip_info) {
         return static_cast<size_t>(clip_info.width) * static_cast<size_t>(clip_info.height);
@@ -37,8 +37,8 @@ struct RepairInstance {
     RepairSettings settings;
     FrameChoices choices;  // all but the field mode, which may follow each frame
     FilterHost host;
+    BufferPool buffers;  // before the cache, which gives its copies back to it
     PictureCache pictures;
-    BufferPool buffers;
 };
 
 const VSMap* Properties(const VSFrame* frame, const VSAPI* vsapi) {
@@ -97,7 +97,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
                              const VSAPI* vsapi) {
     const NeighbourFrames neighbours = NeighboursOf(n, d->info);
     const VSFrame* frames[3] = {};
-    std::shared_ptr<const Picture> pictures[3];
+    CachedFrame pictures[3];
     for (int i = 0; i < 3; ++i) {
         frames[i] = vsapi->getFrameFilter(neighbours.numbers[i], d->node, frame_ctx);
     }
@@ -123,26 +123,27 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     }
 
     const ClipFormat& format = d->format;
-    for (int i = 0; i < 3; ++i) {
+    // The frame itself first: its copy is made with it unless a call before
+    // this one made it already.
+    for (const int i : {1, 0, 2}) {
         const VSFrame* frame = frames[i];
-        pictures[i] = d->pictures.Get(neighbours.numbers[i], [&](PixelYC* picture) {
+        pictures[i] = d->pictures.Get(neighbours.numbers[i], n, [&](PixelYC* picture, PixelYC* copy) {
             SamplesToPicture(format.layout, ScalesOf(format, frame, vsapi),
-                             PlanesOf(frame, format.planes, vsapi), picture);
+                             PlanesOf(frame, format.planes, vsapi), picture, copy);
         });
     }
-    std::unique_ptr<Picture> edit = d->buffers.Take();
-    std::unique_ptr<Picture> temp = d->buffers.Take();
-    std::copy(pictures[1]->begin(), pictures[1]->end(), edit->begin());
+    std::unique_ptr<PixelYC[]> edit = std::move(pictures[1].copy);
+    std::unique_ptr<PixelYC[]> temp = d->buffers.Take();
 
     FramePictures around;
-    around.previous = pictures[0]->data();
-    around.current = pictures[1]->data();
-    around.next = pictures[2]->data();
+    around.previous = pictures[0].picture.get();
+    around.current = pictures[1].picture.get();
+    around.next = pictures[2].picture.get();
     around.width = d->info.width;
     around.height = d->info.height;
     around.frame = n;
     around.frame_count = d->info.numFrames;
-    const FrameResult result = RepairFrame(d->host, around, choices, edit->data(), temp->data());
+    const FrameResult result = RepairFrame(d->host, around, choices, edit.get(), temp.get());
 
     VSFrame* output = nullptr;
     if (result.picture != nullptr) {
@@ -244,7 +245,7 @@ void VS_CC CreateRepair(const VSMap* in, VSMap* out, void*, VSCore* core, const 
         vsapi->getCoreInfo(core, &core_info);
         // Each frame call holds three pictures; a frame's picture stays while
         // the frames beside it are still to come.
-        const auto cached = static_cast<size_t>(2 * std::max(core_info.numThreads, 1) + 4);
+        const auto cached = static_cast<size_t>(3 * std::max(core_info.numThreads, 1) + 4);
         auto instance = std::make_unique<RepairInstance>(node, *info, settings, cached);
         instance->choices = ChoicesOf(settings, instance->format);
         ConnectEngine(settings.track, settings.check, &instance->host);

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# rokina.Repair in VapourSynth against rokina, on the same frames with the
+# same threads: vspipe running a script that reads a Y4M file, repairs it and
+# writes Y4M, against rokina reading the same file and writing Y4M (target:
+# a frame costs no more through vspipe, 1.0 x or less). The same script
+# without Repair shows what the script's file source costs by itself.
+#
+#   bench/vapoursynth_speed.sh [--frames N] [--threads "1 8"] [--build DIR] [--work DIR]
+#
+# Needs the native tree built with its VapourSynth plugin (scripts/build),
+# ffmpeg and the sample footage of the opencv-doc package.
+set -euo pipefail
+shopt -s inherit_errexit
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build"
+work=""
+frames=300
+threads="1 8"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --frames) frames="$2"; shift 2 ;;
+    --threads) threads="$2"; shift 2 ;;
+    --build) build="$(cd "$2" && pwd)"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    *) echo "vapoursynth_speed.sh: unknown option $1 (accepted: --frames, --threads, --build, --work)" >&2
+       exit 2 ;;
+  esac
+done
+case "$frames" in '' | *[!0-9]* | 0) echo "vapoursynth_speed.sh: --frames takes a count from 1 on" >&2; exit 2 ;; esac
+work="${work:-$build/vapoursynth-speed}"
+sample=/usr/share/doc/opencv-doc/examples/data/vtest.avi
+rokina="$build/cli/rokina"
+streaks="$build/tools/streaks"
+vspipe="$build/vapoursynth/run-vspipe"
+plugin="$build/vapoursynth/librokina_vapoursynth.so"
+for needed in "$rokina" "$streaks" "$vspipe" "$plugin"; do
+  [ -e "$needed" ] || { echo "vapoursynth_speed.sh: $needed is missing; run scripts/build first" >&2; exit 1; }
+done
+[ -r "$sample" ] || { echo "vapoursynth_speed.sh: $sample is missing (package opencv-doc)" >&2; exit 1; }
+mkdir -p "$work"
+
+# 1080p 4:2:0 with the quality benchmark's dropouts drawn in.
+clip="$work/vtest-1080p-$frames-streaks.y4m"
+if [ ! -s "$clip" ]; then
+  ffmpeg -v error -i "$sample" -frames:v "$frames" -vf scale=1920:1080:flags=bicubic -pix_fmt yuv420p \
+    -f yuv4mpegpipe - | "$streaks" --seed 1 - "$clip.part" "$work/mask.y4m"
+  mv "$clip.part" "$clip"
+fi
+script() {  # $1: the clip the script outputs
+  cat <<SCRIPT
+import sys
+sys.path.insert(0, "$root/vapoursynth/tests")
+import vapoursynth as vs
+from y4m_source import y4m_clip
+core = vs.core
+core.num_threads = int(threads)
+core.std.LoadPlugin("$plugin")
+clip = y4m_clip(core, "$clip")
+($1).set_output()
+SCRIPT
+}
+script "core.rokina.Repair(clip)" >"$work/repair.vpy"
+script "clip" >"$work/source.vpy"
+
+seconds() { date +%s.%N; }
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+holds() { awk "BEGIN { exit !($1) }"; }
+# Wall time of a command line, the better of two runs.
+timed() {
+  local best="" start end t
+  for _ in 1 2; do
+    start="$(seconds)"
+    "$@" >/dev/null
+    end="$(seconds)"
+    t="$(calc "$end - $start")"
+    if [ -z "$best" ] || holds "$t < $best"; then best="$t"; fi
+  done
+  echo "$best"
+}
+verdict() { if holds "$1"; then echo met; else echo MISSED; fi; }
+per_frame() { calc "1000 * $1 / $frames"; }
+
+cat "$clip" >/dev/null
+echo "$frames frames of 1920 x 1080 4:2:0, Y4M file to Y4M on /dev/null, $(nproc) cores; ms per frame"
+for t in $threads; do
+  with_rokina="$(timed "$rokina" -q --threads "$t" "$clip" -)"
+  with_repair="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/repair.vpy" -)"
+  source_only="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/source.vpy" -)"
+  printf "  %2s threads: rokina %6.2f  vspipe with Repair %6.2f  %.2f x (target <= 1.0: %s)" "$t" \
+    "$(per_frame "$with_rokina")" "$(per_frame "$with_repair")" "$(calc "$with_repair / $with_rokina")" \
+    "$(verdict "$with_repair <= $with_rokina")"
+  printf "  vspipe, source alone %6.2f\n" "$(per_frame "$source_only")"
+done
