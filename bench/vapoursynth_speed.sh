@@ -83,7 +83,7 @@ per_frame() { calc "1000 * $1 / $frames"; }
 cat "$clip" >/dev/null
 echo "$frames frames of 1920 x 1080 4:2:0, Y4M file to Y4M on /dev/null, $(nproc) cores; ms per frame"
 for t in $threads; do
-  with_rokina="$(timed "$rokina" -q --threads "$t" "$clip" -)"
+  with_rokina="$(timed "$rokina" -q --motion off --threads "$t" "$clip" -)"
   with_repair="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/repair.vpy" -)"
   source_only="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/source.vpy" -)"
   printf "  %2s threads: rokina %6.2f  vspipe with Repair %6.2f  %.2f x (target <= 1.0: %s)" "$t" \

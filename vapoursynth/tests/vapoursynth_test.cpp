@@ -64,10 +64,15 @@ int Vspipe(const ScratchDir& dir, const std::string& script, const std::string& 
     return status;
 }
 
+// Repair hands the filter the neighbour frames as they are.
+constexpr const char* kRokinaAsRepair = "--motion off";
+
 // rokina with `options` on the file `input`: the clip it writes.
 Clip RokinaOutput(const ScratchDir& dir, const std::string& input, const std::string& options) {
     const std::string output = dir.Path("rokina.y4m");
-    EXPECT_EQ(Shell(Rokina() + " -q " + options + " " + Quoted(input) + " " + Quoted(output)), 0)
+    EXPECT_EQ(Shell(Rokina() + " -q " + kRokinaAsRepair + " " + options + " " + Quoted(input) + " " +
+                    Quoted(output)),
+              0)
         << "rokina " << options;
     return ParseClip(ReadFile(output));
 }
