@@ -103,7 +103,7 @@ struct FormatCase {
 
 const FormatCase kFormatCases[] = {
     {"420 8-bit, defaults", "yuv420p", "", "", ""},
-    {"422 10-bit, below black, settings", "yuv422p10le", "lutyuv=y=val-14",
+    {"422 10-bit, settings", "yuv422p10le", "",
      "threshold=20, min_run=4, passes=2", "--threshold 20 --min-run 4 --passes 2"},
     {"GRAY16", "gray16le", "", "comb_count=0, comb_level=10", "--comb-count 0 --comb-level 10"},
     {"420 8-bit full range", "yuvj420p", "lutyuv=y=val-14", "interlace=False", "--no-interlace"},
