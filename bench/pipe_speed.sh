@@ -35,24 +35,10 @@ fi
 
 decode() { ffmpeg -v error -threads 8 -i "$clip" -f yuv4mpegpipe -; }
 encode() { ffmpeg -v error -y -f yuv4mpegpipe -i - "${ffv1[@]}" -f matroska "$work/out.mkv"; }
-seconds() { date +%s.%N; }
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-holds() { awk "BEGIN { exit !($1) }"; }
-# Wall time of a command line, the better of two runs.
-timed() {
-  local best="" start end t
-  for _ in 1 2; do
-    start="$(seconds)"
-    "$@"
-    end="$(seconds)"
-    t="$(calc "$end - $start")"
-    if [ -z "$best" ] || holds "$t < $best"; then best="$t"; fi
-  done
-  echo "$best"
-}
+# shellcheck source=bench/timing.sh
+source "$root/bench/timing.sh"
 pipe_cat() { decode | cat | encode; }
 pipe_rokina() { decode | "$rokina" -q | encode; }
-verdict() { if holds "$1"; then echo met; else echo MISSED; fi; }
 
 echo "$frames frames of 1920 x 1080, $(nproc) cores"
 with_cat="$(timed pipe_cat)"

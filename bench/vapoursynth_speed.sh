@@ -62,30 +62,16 @@ SCRIPT
 script "core.rokina.Repair(clip)" >"$work/repair.vpy"
 script "clip" >"$work/source.vpy"
 
-seconds() { date +%s.%N; }
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-holds() { awk "BEGIN { exit !($1) }"; }
-# Wall time of a command line, the better of two runs.
-timed() {
-  local best="" start end t
-  for _ in 1 2; do
-    start="$(seconds)"
-    "$@" >/dev/null
-    end="$(seconds)"
-    t="$(calc "$end - $start")"
-    if [ -z "$best" ] || holds "$t < $best"; then best="$t"; fi
-  done
-  echo "$best"
-}
-verdict() { if holds "$1"; then echo met; else echo MISSED; fi; }
+# shellcheck source=bench/timing.sh
+source "$root/bench/timing.sh"
 per_frame() { calc "1000 * $1 / $frames"; }
 
 cat "$clip" >/dev/null
 echo "$frames frames of 1920 x 1080 4:2:0, Y4M file to Y4M on /dev/null, $(nproc) cores; ms per frame"
 for t in $threads; do
-  with_rokina="$(timed "$rokina" -q --motion off --threads "$t" "$clip" -)"
-  with_repair="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/repair.vpy" -)"
-  source_only="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/source.vpy" -)"
+  with_rokina="$(timed "$rokina" -q --motion off --threads "$t" "$clip" /dev/null)"
+  with_repair="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/repair.vpy" /dev/null 2>/dev/null)"
+  source_only="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/source.vpy" /dev/null 2>/dev/null)"
   printf "  %2s threads: rokina %6.2f  vspipe with Repair %6.2f  %.2f x (target <= 1.0: %s)" "$t" \
     "$(per_frame "$with_rokina")" "$(per_frame "$with_repair")" "$(calc "$with_repair / $with_rokina")" \
     "$(verdict "$with_repair <= $with_rokina")"

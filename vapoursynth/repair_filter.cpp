@@ -143,14 +143,39 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     around.height = d->info.height;
     around.frame = n;
     around.frame_count = d->info.numFrames;
-    const FrameResult result = RepairFrame(d->host, around, choices, edit.get(), temp.get());
-
-    VSFrame* output = nullptr;
-    if (result.picture != nullptr) {
-        output = vsapi->copyFrame(frames[1], core);
-        StoreChangedSamples(format.layout, ScalesOf(format, frames[1], vsapi), around.current,
-                            result.picture, WritablePlanesOf(output, format.planes, vsapi));
-    } else {
+    // The result goes into a new frame with the input's properties, band by
+    // band while its rows are in the cache. Repairs change luma alone, so
+    // the new frame shares the input's chroma planes, and its luma plane is
+    // the input's, copied a band at a time, with the repaired samples
+    // rewritten. Only the comb map and the tuning view write chroma.
+    const bool chroma_written = format.planes == 3 && (CheckIsOn(d->settings.check[kCheckShowCombMap]) ||
+                                                       d->settings.show_repairs);
+    const VSFrame* plane_sources[3] = {nullptr, frames[1], frames[1]};
+    const int plane_numbers[3] = {0, 1, 2};
+    VSFrame* output = chroma_written ? vsapi->copyFrame(frames[1], core)
+                                     : vsapi->newVideoFrame2(&d->info.format, d->info.width, d->info.height,
+                                                             plane_sources, plane_numbers, frames[1], core);
+    const WritePlanes planes = WritablePlanesOf(output, chroma_written ? 3 : 1, vsapi);
+    const uint8_t* const input_luma = vsapi->getReadPtr(frames[1], 0);
+    const ptrdiff_t input_stride = vsapi->getStride(frames[1], 0);
+    FrameLayout layout = format.layout;
+    if (!chroma_written) layout.chroma_width = 0;
+    const size_t luma_row_bytes = static_cast<size_t>(layout.width) * layout.bytes_per_sample;
+    const FrameScales& scales = ScalesOf(format, frames[1], vsapi);
+    const FrameResult result = RepairFrame(
+        d->host, around, choices, edit.get(), temp.get(), nullptr,
+        [&](int32_t row_begin, int32_t row_end, const PixelYC* picture) {
+            if (!chroma_written) {
+                for (int32_t r = row_begin; r < row_end; ++r) {
+                    std::memcpy(planes.rows[0] + r * planes.stride[0], input_luma + r * input_stride,
+                                luma_row_bytes);
+                }
+            }
+            StoreChangedSamples(layout, scales, around.current, picture, planes, row_begin, row_end);
+        });
+    if (result.picture == nullptr) {
+        vsapi->freeFrame(output);
+        output = nullptr;
         vsapi->setFilterError(("Repair: no memory for the filter's scratch at frame " +
                                std::to_string(n)).c_str(),
                               frame_ctx);

@@ -22,8 +22,9 @@ const std::vector<Streak> kStreaks = {
 // written to `path`; ffmpeg's `filters` run first (a field order tag, a
 // darker picture whose black lies below black).
 Clip WriteClip(const std::string& path, const std::string& pixel_format, int frames,
-               const std::string& filters = "", uint32_t streak_steps = 100) {
-    Clip clip = ParseClip(FfmpegClip("testsrc=size=160x120:rate=25", pixel_format, frames, filters));
+               const std::string& filters = "", uint32_t streak_steps = 100,
+               const std::string& size = "160x120", const std::string& source = "testsrc") {
+    Clip clip = ParseClip(FfmpegClip(source + "=size=" + size + ":rate=25", pixel_format, frames, filters));
     std::vector<Streak> streaks;
     for (const Streak& s : kStreaks) {
         if (s.frame < frames) streaks.push_back(s);
@@ -96,19 +97,27 @@ bool AnyFrameDiffers(const Clip& a, const Clip& b) {
 struct FormatCase {
     const char* name;
     const char* pixel_format;  // ffmpeg's
-    const char* filters;       // ffmpeg's, before the streaks
+    const char* filters;       // ffmpeg's, before the streaks; val-14 puts black below black
     const char* arguments;     // Repair's
     const char* options;       // rokina's, the same settings
+    const char* size = "160x120";
 };
 
 const FormatCase kFormatCases[] = {
-    {"420 8-bit, defaults", "yuv420p", "", "", ""},
-    {"422 10-bit, settings", "yuv422p10le", "",
-     "threshold=20, min_run=4, passes=2", "--threshold 20 --min-run 4 --passes 2"},
+    {"420 8-bit, defaults", "yuv420p", "lutyuv=y=val-14", "", ""},
+    {"422 10-bit, settings", "yuv422p10le", "lutyuv=y=val-14", "threshold=20, min_run=4, passes=2",
+     "--threshold 20 --min-run 4 --passes 2"},
     {"GRAY16", "gray16le", "", "comb_count=0, comb_level=10", "--comb-count 0 --comb-level 10"},
-    {"420 8-bit full range", "yuvj420p", "lutyuv=y=val-14", "interlace=False", "--no-interlace"},
-    {"444 12-bit, comb map", "yuv444p12le", "", "show_comb_map=True", "--show-comb-map"},
-    {"420 tagged top field first", "yuv420p", "setfield=tff", "", ""},
+    {"420 8-bit full range", "yuvj420p", "", "interlace=False", "--no-interlace"},
+    {"444 12-bit, comb map", "yuv444p12le", "", "show_comb_map=True, fields='off'",
+     "--show-comb-map --fields off"},
+    {"420 8-bit, lifts kept", "yuv420p", "lutyuv=y=val-14", "lift_below_black=True", "--lift-below-black"},
+    {"420 8-bit, tuning view", "yuv420p", "lutyuv=y=val-14", "show_repairs=True", "--show-repairs"},
+    {"422 tagged top field first, by field", "yuv422p", "setfield=tff,lutyuv=y=val-14", "", ""},
+    {"420 tagged bottom field first, whole frames", "yuv420p", "setfield=bff", "fields='off'",
+     "--fields off"},
+    {"420 progressive, by field", "yuv420p", "", "fields='bff', passes=2", "--fields bff --passes 2"},
+    {"GRAY odd height, by field", "gray", "", "fields='tff'", "--fields tff", "160x121"},
 };
 
 TEST(VapourSynthRepair, GivesRokinasFramesInEveryFormat) {
@@ -116,7 +125,7 @@ TEST(VapourSynthRepair, GivesRokinasFramesInEveryFormat) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         const std::string input = dir.Path("input.y4m");
-        const Clip clip = WriteClip(input, c.pixel_format, 6, c.filters);
+        const Clip clip = WriteClip(input, c.pixel_format, 6, c.filters, 100, c.size);
         const Clip expected = RokinaOutput(dir, input, c.options);
         ASSERT_TRUE(AnyFrameDiffers(clip, expected)) << "rokina repaired nothing";
         const std::string output = dir.Path("vapoursynth.y4m");
@@ -188,6 +197,35 @@ TEST(VapourSynthRepair, PassesFramePropertiesThrough) {
         "    assert before == after and before['TestFrame'] == n and before['_FieldBased'] == 1, (n, before, after)\n";
     std::string errors;
     EXPECT_EQ(Vspipe(dir, Script(input, "out", 0, check), "", &errors), 0) << errors;
+}
+
+// Field mode 'auto' follows each frame's _FieldBased: frames tagged
+// interlaced are repaired by field, as rokina repairs a stream tagged so,
+// and the others whole. The picture has detail in every row, so that the
+// two ways differ.
+TEST(VapourSynthRepair, FieldModeFollowsEachFramesFieldBased) {
+    ScratchDir dir;
+    const std::string input = dir.Path("input.y4m");
+    WriteClip(input, "yuv420p", 6, "setfield=tff", 100, "160x120", "testsrc2");
+    const Clip by_field = RokinaOutput(dir, input, "--fields tff");
+    const Clip whole = RokinaOutput(dir, input, "--fields off");
+    ASSERT_TRUE(AnyFrameDiffers(by_field, whole)) << "field mode makes no difference";
+    const std::string output = dir.Path("vapoursynth.y4m");
+    std::string errors;
+    // Frames 0 to 2 tagged top field first, 3 to 5 progressive.
+    ASSERT_EQ(Vspipe(dir,
+                     Script(input,
+                            "core.rokina.Repair(core.std.Splice([clip[:3], "
+                            "core.std.SetFrameProps(clip[3:], _FieldBased=0)]))"),
+                     output, &errors),
+              0)
+        << errors;
+    const Clip mixed = ParseClip(ReadFile(output));
+    ASSERT_EQ(mixed.frames.size(), 6u);
+    for (size_t f = 0; f < 6; ++f) {
+        const Clip& expected = f < 3 ? by_field : whole;
+        EXPECT_TRUE(mixed.frames[f] == expected.frames[f]) << "frame " << f;
+    }
 }
 
 struct RefusedCase {
