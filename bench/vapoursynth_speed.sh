@@ -12,32 +12,20 @@
 set -euo pipefail
 shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build"
-work=""
 frames=300
 threads="1 8"
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --frames) frames="$2"; shift 2 ;;
-    --threads) threads="$2"; shift 2 ;;
-    --build) build="$(cd "$2" && pwd)"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "vapoursynth_speed.sh: unknown option $1 (accepted: --frames, --threads, --build, --work)" >&2
-       exit 2 ;;
-  esac
-done
+more_options="--threads"
+more_option() { [ "$1" = --threads ] && threads="$2"; }
+# shellcheck source=bench/footage_bench.sh
+source "$root/bench/footage_bench.sh"
+footage_bench_setup vapoursynth_speed.sh vapoursynth-speed "$@"
 case "$frames" in '' | *[!0-9]* | 0) echo "vapoursynth_speed.sh: --frames takes a count from 1 on" >&2; exit 2 ;; esac
-work="${work:-$build/vapoursynth-speed}"
-sample=/usr/share/doc/opencv-doc/examples/data/vtest.avi
-rokina="$build/cli/rokina"
 streaks="$build/tools/streaks"
 vspipe="$build/vapoursynth/run-vspipe"
 plugin="$build/vapoursynth/librokina_vapoursynth.so"
-for needed in "$rokina" "$streaks" "$vspipe" "$plugin"; do
+for needed in "$streaks" "$vspipe" "$plugin"; do
   [ -e "$needed" ] || { echo "vapoursynth_speed.sh: $needed is missing; run scripts/build first" >&2; exit 1; }
 done
-[ -r "$sample" ] || { echo "vapoursynth_speed.sh: $sample is missing (package opencv-doc)" >&2; exit 1; }
-mkdir -p "$work"
 
 # 1080p 4:2:0 with the quality benchmark's dropouts drawn in.
 clip="$work/vtest-1080p-$frames-streaks.y4m"
