@@ -172,6 +172,10 @@ void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const Pi
     const int32_t last = std::min(layout.height, rows_end);
     for (int32_t row_begin = rows_begin; row_begin < last; row_begin += block_height) {
         const int32_t row_end = std::min(layout.height, row_begin + block_height);
+        // Most block rows come back untouched as a whole: one memcmp passes them over.
+        const size_t block_row = PixelIndex(layout, row_begin, 0);
+        const size_t block_pixels = PixelIndex(layout, row_end, 0) - block_row;
+        if (std::memcmp(original + block_row, filtered + block_row, block_pixels * sizeof(PixelYC)) == 0) continue;
         for (int32_t column_begin = 0; column_begin < layout.width; column_begin += kChunk) {
             const int32_t column_end = std::min(layout.width, column_begin + kChunk);
             bool same = true;
