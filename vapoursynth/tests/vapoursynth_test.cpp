@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ Clip WriteClip(const std::string& path, const std::string& pixel_format, int fra
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The plugin file that ROKINA_VS_PLUGIN names (a packaged one), or else the build tree's.
+std::string PluginFile() {
+    const char* path = std::getenv("ROKINA_VS_PLUGIN");
+    return path != nullptr && *path != '\0' ? path : ROKINA_VS_PLUGIN;
+}
+
 // A script that reads the Y4M file `input`, sets the core's threads and
 // outputs `expression`, in which `clip` is the file's clip.
 std::string Script(const std::string& input, const std::string& expression, int threads = 0,
@@ -44,7 +52,7 @@ std::string Script(const std::string& input, const std::string& expression, int 
                          ")\nimport vapoursynth as vs\nfrom y4m_source import y4m_clip\n"
                          "core = vs.core\n";
     if (threads > 0) script += "core.num_threads = " + std::to_string(threads) + "\n";
-    script += "core.std.LoadPlugin(" + Quoted(ROKINA_VS_PLUGIN) + ")\n";
+    script += "core.std.LoadPlugin(" + Quoted(PluginFile()) + ")\n";
     script += "clip = y4m_clip(core, " + Quoted(input) + ")\n" + before;
     script += "(" + expression + ").set_output()\n";
     return script;
