@@ -3,10 +3,10 @@
 #   ffmpeg decode | rokina | ffmpeg encode
 # on a 1080p FFV1 clip made from the sample footage scaled up, against the
 # same pipe with cat in place of rokina (target: at most 1.1 x the wall
-# time), rokina's own throughput with 8 threads against 1 (target: at
-# least 5 x), reading a decoded Y4M file and writing nowhere, and on one
-# thread the time with motion-compensated neighbours (the default) against
-# --motion off (target: at most 2 x).
+# time), and rokina's own throughput, reading a decoded Y4M file and writing
+# nowhere: with 8 threads against 1 without motion compensation (target: at
+# least 5 x), and on one thread with motion-compensated neighbours (the
+# default) against --motion off (target: at most 2 x).
 #
 #   bench/pipe_speed.sh [--frames N] [--build DIR] [--work DIR]
 #
@@ -57,8 +57,12 @@ cat "$y4m" >/dev/null
 one="$(timed "$rokina" -q --threads 1 "$y4m" /dev/null)"
 eight="$(timed "$rokina" -q --threads 8 "$y4m" /dev/null)"
 still="$(timed "$rokina" -q --threads 1 --motion off "$y4m" /dev/null)"
+eight_still="$(timed "$rokina" -q --threads 8 --motion off "$y4m" /dev/null)"
 printf "  rokina --threads 1 --motion off %7.2f s  %6.1f frames/s\n" "$still" "$(calc "$frames / $still")"
-printf "  rokina --threads 1         %7.2f s  %6.1f frames/s  %.2f x  (target <= 2: %s)\n" "$one" \
+printf "  rokina --threads 8 --motion off %7.2f s  %6.1f frames/s  %.2f x  (target >= 5: %s)\n" "$eight_still" \
+  "$(calc "$frames / $eight_still")" "$(calc "$still / $eight_still")" "$(verdict "$still >= 5 * $eight_still")"
+# With motion, one frame call aligns its two neighbours on two threads.
+printf "  rokina --threads 1         %7.2f s  %6.1f frames/s  %.2f x --motion off  (target <= 2: %s)\n" "$one" \
   "$(calc "$frames / $one")" "$(calc "$one / $still")" "$(verdict "$one <= 2 * $still")"
-printf "  rokina --threads 8         %7.2f s  %6.1f frames/s  %.2f x  (target >= 5: %s)\n" "$eight" \
-  "$(calc "$frames / $eight")" "$(calc "$one / $eight")" "$(verdict "$one >= 5 * $eight")"
+printf "  rokina --threads 8         %7.2f s  %6.1f frames/s  %.2f x one thread\n" "$eight" \
+  "$(calc "$frames / $eight")" "$(calc "$one / $eight")"
