@@ -60,8 +60,10 @@ std::string ApplyArgument(const RepairArgument& argument, const ArgumentValue& v
                 settings->check[argument.setting] = on ? 1 : 0;
             } else if (static_cast<HostSwitch>(argument.setting) == HostSwitch::kShowRepairs) {
                 settings->show_repairs = on;
-            } else {
+            } else if (static_cast<HostSwitch>(argument.setting) == HostSwitch::kLiftBelowBlack) {
                 settings->lift_below_black = on;
+            } else {
+                settings->motion = on;
             }
             return {};
         }

@@ -18,7 +18,7 @@ enum class ArgumentKind {
     kSwitch,  // a host choice: True or False
 };
 
-enum class HostSwitch { kShowRepairs, kLiftBelowBlack };
+enum class HostSwitch { kShowRepairs, kLiftBelowBlack, kMotion };
 
 struct RepairArgument {
     std::string_view name;
@@ -37,6 +37,7 @@ inline constexpr RepairArgument kRepairArguments[] = {
     {"fields", ArgumentKind::kFields, 0},
     {"show_repairs", ArgumentKind::kSwitch, static_cast<int>(HostSwitch::kShowRepairs)},
     {"lift_below_black", ArgumentKind::kSwitch, static_cast<int>(HostSwitch::kLiftBelowBlack)},
+    {"motion", ArgumentKind::kSwitch, static_cast<int>(HostSwitch::kMotion)},
 };
 
 // How the frames are handed to the filter: whole, as two fields, or as each
@@ -53,6 +54,7 @@ struct RepairSettings {
     FieldMode fields = kDefaultFieldMode;
     bool show_repairs = false;
     bool lift_below_black = false;
+    bool motion = true;  // neighbour frames aligned to each frame by motion estimation
 };
 
 RepairSettings DefaultRepairSettings();

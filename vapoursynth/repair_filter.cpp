@@ -12,6 +12,7 @@
 #include "vapoursynth/clip_format.h"
 #include "vapoursynth/picture_cache.h"
 #include "vapoursynth/repair_arguments.h"
+#include "vapoursynth/scratch_pool.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct RepairInstance {
     FilterHost host;
     BufferPool buffers;  // before the cache, which gives its copies back to it
     PictureCache pictures;
+    ScratchPool neighbour_scratch;  // with motion
 };
 
 const VSMap* Properties(const VSFrame* frame, const VSAPI* vsapi) {
@@ -162,8 +164,9 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     if (!chroma_written) layout.chroma_width = 0;
     const size_t luma_row_bytes = static_cast<size_t>(layout.width) * layout.bytes_per_sample;
     const FrameScales& scales = ScalesOf(format, frames[1], vsapi);
+    std::unique_ptr<NeighbourScratch> scratch = choices.motion ? d->neighbour_scratch.Take() : nullptr;
     const FrameResult result = RepairFrame(
-        d->host, around, choices, edit.get(), temp.get(), nullptr,
+        d->host, around, choices, edit.get(), temp.get(), scratch.get(),
         [&](int32_t row_begin, int32_t row_end, const PixelYC* picture) {
             if (!chroma_written) {
                 for (int32_t r = row_begin; r < row_end; ++r) {
@@ -182,6 +185,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     }
     d->buffers.GiveBack(std::move(edit));
     d->buffers.GiveBack(std::move(temp));
+    if (scratch != nullptr) d->neighbour_scratch.GiveBack(std::move(scratch));
     return output;
 }
 
@@ -242,6 +246,7 @@ FrameChoices ChoicesOf(const RepairSettings& settings, const ClipFormat& format)
     choices.paint_repairs = settings.show_repairs;
     choices.chroma_shift_x = format.layout.chroma_shift_x;
     choices.chroma_shift_y = format.layout.chroma_shift_y;
+    choices.motion = settings.motion;
     return choices;
 }
 

@@ -73,14 +73,10 @@ int Vspipe(const ScratchDir& dir, const std::string& script, const std::string& 
     return status;
 }
 
-// Repair hands the filter the neighbour frames as they are.
-constexpr const char* kRokinaAsRepair = "--motion off";
-
 // rokina with `options` on the file `input`: the clip it writes.
 Clip RokinaOutput(const ScratchDir& dir, const std::string& input, const std::string& options) {
     const std::string output = dir.Path("rokina.y4m");
-    EXPECT_EQ(Shell(Rokina() + " -q " + kRokinaAsRepair + " " + options + " " + Quoted(input) + " " +
-                    Quoted(output)),
+    EXPECT_EQ(Shell(Rokina() + " -q " + options + " " + Quoted(input) + " " + Quoted(output)),
               0)
         << "rokina " << options;
     return ParseClip(ReadFile(output));
@@ -126,6 +122,9 @@ const FormatCase kFormatCases[] = {
      "--fields off"},
     {"420 progressive, by field", "yuv420p", "", "fields='bff', passes=2", "--fields bff --passes 2"},
     {"GRAY odd height, by field", "gray", "", "fields='tff'", "--fields tff", "160x121"},
+    {"420 8-bit, neighbours as they are", "yuv420p", "lutyuv=y=val-14", "motion=False", "--motion off"},
+    {"422 tagged top field first, by field, neighbours as they are", "yuv422p", "setfield=tff", "motion=False",
+     "--motion off"},
 };
 
 TEST(VapourSynthRepair, GivesRokinasFramesInEveryFormat) {
@@ -271,6 +270,7 @@ const RefusedCase kRefusedCases[] = {
      "Repair: interlace must be True or False (1 or 0), not 2"},
     {"lift_below_black", "core.rokina.Repair(clip, lift_below_black=-1)",
      "Repair: lift_below_black must be True or False (1 or 0), not -1"},
+    {"motion", "core.rokina.Repair(clip, motion=2)", "Repair: motion must be True or False (1 or 0), not 2"},
     {"fields", "core.rokina.Repair(clip, fields='both')",
      "Repair: fields must be 'auto', 'tff', 'bff' or 'off', not 'both'"},
     {"comb map by field", "core.rokina.Repair(clip, show_comb_map=True, fields='bff')",
