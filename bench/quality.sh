@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures how well rokina repairs synthetic tape dropouts drawn into real
-# camera footage, next to the ffmpeg filters a user might try instead, and
-# draws the before/after picture. Prints one Markdown table per case
-# (progressive and woven interlaced) and writes them to OUT/quality.md.
+# camera footage and into rolling credits, next to the ffmpeg filters a user
+# might try instead, and draws the before/after pictures. Prints one Markdown
+# table per case (progressive, woven interlaced, credits) and writes them to
+# OUT/quality.md.
 # rokina runs with its defaults: field mode from the clip's interlace tag, and
 # footroom kept (luma that the filter only lifted from below black to black
 # is written back as it came in).
@@ -14,6 +15,7 @@ frames=200
 out="$root/build-quality/run"
 build="$root/build-quality"
 picture="$root/docs/quality.png"
+credits_picture="$root/docs/credits.png"
 install=1
 seed=1
 tolerance=8
@@ -25,7 +27,8 @@ usage: bench/quality.sh [options]
   --frames N      frames per case (default $frames)
   --out DIR       work folder for the clips and the table (default build-quality/run)
   --build DIR     build tree to configure and use (default build-quality)
-  --picture FILE  where the before/after picture goes (default docs/quality.png; 'none' skips it)
+  --picture FILE  where the before/after picture goes (default docs/quality.png; 'none' skips it
+                  and the credits picture, docs/credits.png)
   --seed N        seed of the streak pattern (default $seed)
   --no-install    do not run scripts/install-deps first
   --smoke         10 frames, no picture: a quick check that every step runs
@@ -64,6 +67,9 @@ score="$build/tools/repair_score"
 
 mkdir -p "$out"
 ff=(ffmpeg -v error -nostdin -y)
+font=/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf
+[ -r "$font" ] || { echo "quality.sh: cannot read the font $font (package fonts-dejavu-core)" >&2; exit 1; }
+credits_frames=$((frames < 120 ? frames : 120))
 
 # The filters a user might reach for instead, applied to the whole picture.
 alternatives=(
@@ -80,11 +86,12 @@ now() { date +%s.%N; }
 row() {
   local name="$1" result="$2" seconds="$3"
   "$score" --tolerance "$tolerance" "$case_dir/clean.y4m" "$case_dir/mask.y4m" "$result" |
-    awk -v name="$name" -v seconds="$seconds" -v frames="$case_frames" '{
+    awk -v name="$name" -v seconds="$seconds" -v frames="$case_frames" -v text_column="$text_column" '{
       for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
       fps = seconds == "-" ? "–" : sprintf("%.1f", f["frames"] / seconds)
       if (f["frames"] != frames) name = name " (" f["frames"] " of " frames " frames out)"
-      printf "| %s | %.2f %% | %.3f %% | %.3f %% | %.3f %% | %.2f | %.2f | %s |\n", name, 100 * f["repaired"],
+      text = text_column ? sprintf(" %.3f %% |", 100 * f["lit_changed"]) : ""
+      printf "| %s |%s %.2f %% | %.3f %% | %.3f %% | %.3f %% | %.2f | %.2f | %s |\n", name, text, 100 * f["repaired"],
              100 * f["changed"], 100 * f["lifted"], 100 * f["damaged"], f["psnr"], f["psnr_mask"], fps
     }'
 }
@@ -117,6 +124,7 @@ timed() {
 cases=(
   "progressive|Progressive footage:"
   "interlaced|Interlaced: two consecutive frames woven into one, top field first (tagged \`It\`):"
+  "credits|Rolling credits: white serif text on black scrolling up 1.33 pixels a frame (720 × 480, $credits_frames frames):"
 )
 clean_progressive() {
   "${ff[@]}" -i "$clip" -an -frames:v "$frames" -pix_fmt yuv420p -f yuv4mpegpipe "$1"
@@ -128,11 +136,21 @@ clean_interlaced() {
     -f yuv4mpegpipe "$1"
 }
 
+# DejaVu Serif Bold 22 px, white on black, scrolling up 1.33 pixels a frame;
+# drawtext puts each frame's text on a whole row, so it moves by 1 or 2 rows.
+# The case that shows what motion-compensated neighbours are for.
+clean_credits() {
+  "${ff[@]}" -f lavfi -i "color=c=black:s=720x480:r=30000/1001" \
+    -vf "drawtext=fontfile=$font:fontsize=22:fontcolor=white:line_spacing=8:textfile=$root/bench/credits.txt:x=(w-text_w)/2:y=20-1.33*n" \
+    -frames:v "$credits_frames" -pix_fmt yuv420p -f yuv4mpegpipe "$1"
+}
+
 # rokina's rows: the case (* for every case), the row's name, rokina's options.
 # The first row of a case is the one the picture shows.
 rokina_rows=(
   "*|(defaults)|"
   "*|\`--passes 2\`|--passes 2"
+  "*|\`--motion off\` (the neighbour frames as they are)|--motion off"
   "progressive|\`--lift-below-black\`|--lift-below-black"
   "interlaced|\`--fields off\` (whole frames, judged combed)|--fields off"
 )
@@ -151,8 +169,14 @@ measure() {
   echo
   echo "$2"
   echo
-  echo "| filter | streak pixels repaired (±$tolerance) | clean pixels changed | … of them only lifted from below black to black | clean pixels off by > $tolerance | PSNR all (dB) | PSNR streaks (dB) | frames/s |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+  text_column=""
+  local text_header=""
+  if [ "$1" = credits ]; then
+    text_column=1
+    text_header=" text pixels changed |"
+  fi
+  echo "| filter |$text_header streak pixels repaired (±$tolerance) | clean pixels changed | … of them only lifted from below black to black | clean pixels off by > $tolerance | PSNR all (dB) | PSNR streaks (dB) | frames/s |"
+  echo "|---|${text_column:+---:|}---:|---:|---:|---:|---:|---:|---:|"
   row "none (the noisy input)" "$noisy" -
   for entry in "${rokina_rows[@]}"; do
     [ "${entry%%|*}" = "*" ] || [ "${entry%%|*}" = "$1" ] || continue
@@ -163,6 +187,7 @@ measure() {
     seconds="$(timed "$result" "$rokina" --quiet $options "$noisy" "$result")"
     row "**rokina** $name" "$result" "$seconds"
     if [ "$rows" = 0 ]; then mv "$result" "$case_dir/rokina.y4m"; fi
+    if [ "$options" = "--motion off" ]; then mv "$result" "$case_dir/motion-off.y4m"; fi
     rows=$((rows + 1))
   done
   for filter in "${alternatives[@]}"; do
@@ -210,6 +235,7 @@ if [ "$picture" != none ]; then
   n=0
   for entry in "${cases[@]}"; do
     name="${entry%%|*}"
+    [ "$name" = credits ] && continue  # it has a picture of its own, below
     read -r shown x y < <(busiest "$name")
     echo "Picture, $name: frame $shown, the $crop_w x $crop_h crop at ($x, $y)"
     pick="select=eq(n\\,$shown),crop=$crop_w:$crop_h:$x:$y,scale=iw*2:ih*2:flags=neighbor"
@@ -224,4 +250,16 @@ if [ "$picture" != none ]; then
     -frames:v 1 -update 1 "$picture"
   echo
   echo "Picture: $picture (noisy | repaired by rokina, at 2 x, one row per case)"
+fi
+
+if [ "$picture" != none ]; then
+  # Rolling credits, noisy | --motion off | rokina (defaults), a crop of the
+  # text at 2 x, in the frame of the clip's middle.
+  shown=$((credits_frames / 2))
+  pick="select=eq(n\\,$shown),crop=260:100:170:180,scale=iw*2:ih*2:flags=neighbor"
+  mkdir -p "$(dirname "$credits_picture")"
+  "${ff[@]}" -i "$out/credits/noisy.y4m" -i "$out/credits/motion-off.y4m" -i "$out/credits/rokina.y4m" \
+    -filter_complex "[0:v]$pick,pad=iw+8:ih:0:0:white[a];[1:v]$pick,pad=iw+8:ih:0:0:white[b];[2:v]$pick[c];[a][b][c]hstack=3,format=rgb24" \
+    -frames:v 1 -update 1 "$credits_picture"
+  echo "Picture: $credits_picture (rolling credits, frame $shown: noisy | --motion off | rokina, at 2 x)"
 fi
