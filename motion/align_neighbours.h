@@ -34,13 +34,14 @@ struct PictureView {
 // The neighbour pictures to hand the filter for `current`: `previous` and
 // `next` each moved onto `current` by block motion estimation and
 // compensation, written to `out_previous` and `out_next` (in the layout of
-// the pictures, `stride` apart). The two are aligned on two threads at once,
-// which shortens a frame call when the cores are not all busy; the result
-// does not depend on it. A neighbour that is the current picture
-// itself (at the ends of a clip) is handed on as it is, and so is the second
-// of two neighbours that are one picture.
-// Pyramids that the caller built already (with the same `settings`) may be
-// given in `built`; the others are built here.
+// the pictures, `stride` apart), or handed on as they are where no block of
+// them moves (the same picture, without the copy). The two are aligned on
+// two threads at once, which shortens a frame call when the cores are not
+// all busy; the result does not depend on it. A neighbour that is the
+// current picture itself (at the ends of a clip) is handed on as it is, and
+// so is the second of two neighbours that are one picture. Pyramids that the
+// caller built already (with the same `settings`) may be given in `built`;
+// the others are built here.
 struct AlignedNeighbours {
     const PixelYC* previous = nullptr;
     const PixelYC* next = nullptr;
@@ -54,6 +55,7 @@ AlignedNeighbours AlignNeighbours(const PixelYC* previous, const PictureView& cu
                                   const MotionSettings& settings, MotionScratch* scratch, PixelYC* out_previous,
                                   PixelYC* out_next, const BuiltPyramids& built = {});
 
-// Aligns one neighbour picture (of current's geometry) to `current`.
+// Aligns one neighbour picture (of current's geometry) to `current`, always
+// into `out`.
 void AlignNeighbour(const PixelYC* neighbour, const PictureView& current, const MotionSettings& settings,
                     MotionScratch* scratch, PixelYC* out);

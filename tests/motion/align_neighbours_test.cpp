@@ -115,13 +115,14 @@ TEST(AlignNeighbours, StillPicturesStayAsTheyAre) {
     const Picture aligned = Align(copy, scene.pixels, scene.width, scene.height);
     for (size_t i = 0; i < aligned.size(); ++i) ASSERT_TRUE(Same(aligned[i], scene.pixels[i])) << "pixel " << i;
 
-    // The current picture as its own neighbour (the ends of a clip) is handed on as it is.
+    // The current picture as its own neighbour (the ends of a clip) is
+    // handed on as it is, and so is a still neighbour, without the copy.
     MotionScratch scratch;
     Picture out_previous(copy.size()), out_next(copy.size());
     const AlignedNeighbours both = AlignNeighbours(scene.pixels.data(), View(scene.pixels, 200, 120), copy.data(),
                                                    {}, &scratch, out_previous.data(), out_next.data());
     EXPECT_EQ(both.previous, scene.pixels.data());
-    EXPECT_EQ(both.next, out_next.data());
+    EXPECT_EQ(both.next, copy.data());
 }
 
 // A neighbour picture inside a larger buffer whose other pixels are a
