@@ -47,7 +47,8 @@ clip = y4m_clip(core, "$clip")
 ($1).set_output()
 SCRIPT
 }
-script "core.rokina.Repair(clip)" >"$work/repair.vpy"
+script "core.rokina.Repair(clip)" >"$work/repair-motion-on.vpy"
+script "core.rokina.Repair(clip, motion=False)" >"$work/repair-motion-off.vpy"
 script "clip" >"$work/source.vpy"
 
 # shellcheck source=bench/timing.sh
@@ -56,12 +57,16 @@ per_frame() { calc "1000 * $1 / $frames"; }
 
 cat "$clip" >/dev/null
 echo "$frames frames of 1920 x 1080 4:2:0, Y4M file to Y4M on /dev/null, $(nproc) cores; ms per frame"
+# Both with their defaults (motion-compensated neighbours), and both with the
+# neighbour frames as they are.
 for t in $threads; do
-  with_rokina="$(timed "$rokina" -q --motion off --threads "$t" "$clip" /dev/null)"
-  with_repair="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/repair.vpy" /dev/null 2>/dev/null)"
+  for motion in on off; do
+    with_rokina="$(timed "$rokina" -q --motion "$motion" --threads "$t" "$clip" /dev/null)"
+    with_repair="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/repair-motion-$motion.vpy" /dev/null 2>/dev/null)"
+    printf "  %2s threads, motion %-3s: rokina %6.2f  vspipe with Repair %6.2f  %.2f x (target <= 1.0: %s)\n" "$t" \
+      "$motion" "$(per_frame "$with_rokina")" "$(per_frame "$with_repair")" "$(calc "$with_repair / $with_rokina")" \
+      "$(verdict "$with_repair <= $with_rokina")"
+  done
   source_only="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/source.vpy" /dev/null 2>/dev/null)"
-  printf "  %2s threads: rokina %6.2f  vspipe with Repair %6.2f  %.2f x (target <= 1.0: %s)" "$t" \
-    "$(per_frame "$with_rokina")" "$(per_frame "$with_repair")" "$(calc "$with_repair / $with_rokina")" \
-    "$(verdict "$with_repair <= $with_rokina")"
-  printf "  vspipe, source alone %6.2f\n" "$(per_frame "$source_only")"
+  printf "  %2s threads: vspipe, source alone %6.2f\n" "$t" "$(per_frame "$source_only")"
 done
