@@ -2,8 +2,10 @@
 # rokina.Repair in VapourSynth against rokina, on the same frames with the
 # same threads: vspipe running a script that reads a Y4M file, repairs it and
 # writes Y4M, against rokina reading the same file and writing Y4M (target:
-# a frame costs no more through vspipe, 1.0 x or less). The same script
-# without Repair shows what the script's file source costs by itself.
+# a frame costs no more through vspipe, 1.0 x or less). The script reads the
+# file with a small source plugin of the tree's own
+# (bench/vapoursynth_y4m_source.cpp, as a user's script has a source plugin);
+# the same script without Repair shows what reading and writing cost there.
 #
 #   bench/vapoursynth_speed.sh [--frames N] [--threads "1 8"] [--build DIR] [--work DIR]
 #
@@ -23,7 +25,8 @@ case "$frames" in '' | *[!0-9]* | 0) echo "vapoursynth_speed.sh: --frames takes 
 streaks="$build/tools/streaks"
 vspipe="$build/vapoursynth/run-vspipe"
 plugin="$build/vapoursynth/librokina_vapoursynth.so"
-for needed in "$streaks" "$vspipe" "$plugin"; do
+source_plugin="$build/vapoursynth/librokina_bench_y4m_source.so"
+for needed in "$streaks" "$vspipe" "$plugin" "$source_plugin"; do
   [ -e "$needed" ] || { echo "vapoursynth_speed.sh: $needed is missing; run scripts/build first" >&2; exit 1; }
 done
 
@@ -36,14 +39,12 @@ if [ ! -s "$clip" ]; then
 fi
 script() {  # $1: the clip the script outputs
   cat <<SCRIPT
-import sys
-sys.path.insert(0, "$root/vapoursynth/tests")
 import vapoursynth as vs
-from y4m_source import y4m_clip
 core = vs.core
 core.num_threads = int(threads)
 core.std.LoadPlugin("$plugin")
-clip = y4m_clip(core, "$clip")
+core.std.LoadPlugin("$source_plugin")
+clip = core.rokinabench.Y4mSource("$clip")
 ($1).set_output()
 SCRIPT
 }
@@ -68,5 +69,5 @@ for t in $threads; do
       "$(verdict "$with_repair <= $with_rokina")"
   done
   source_only="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/source.vpy" /dev/null 2>/dev/null)"
-  printf "  %2s threads: vspipe, source alone %6.2f\n" "$t" "$(per_frame "$source_only")"
+  printf "  %2s threads: vspipe without Repair %6.2f\n" "$t" "$(per_frame "$source_only")"
 done

@@ -24,7 +24,7 @@ PictureCache::~PictureCache() {
     for (Entry& entry : entries_) copies_->GiveBack(std::move(entry.copy));
 }
 
-CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& convert) {
+CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& convert, bool wait) {
     const bool own = frame == caller;
     std::unique_lock<std::mutex> lock(mutex_);
     const auto find = [&] {
@@ -32,6 +32,7 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
                             [frame](const Entry& entry) { return entry.frame == frame; });
     };
     if (find() != entries_.end()) {
+        if (!wait && !find()->converted) return {};
         converted_.wait(lock, [&] { return find() == entries_.end() || find()->converted; });
         if (const auto entry = find(); entry != entries_.end()) {
             entry->last_use = ++uses_;

@@ -51,7 +51,10 @@ public:
 
     // Frame `frame` for the call of frame `caller`, with the copy when it is
     // the caller's own frame. `convert` makes what is not here already.
-    CachedFrame Get(int frame, int caller, const FrameConversion& convert);
+    // While another call converts it, Get waits for it, or with `wait`
+    // false returns nothing (no picture), so that the caller can do other
+    // work first.
+    CachedFrame Get(int frame, int caller, const FrameConversion& convert, bool wait = true);
 
 private:
     struct Entry {

@@ -126,13 +126,20 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
 
     const ClipFormat& format = d->format;
     // The frame itself first: its copy is made with it unless a call before
-    // this one made it already.
-    for (const int i : {1, 0, 2}) {
-        const VSFrame* frame = frames[i];
-        pictures[i] = d->pictures.Get(neighbours.numbers[i], n, [&](PixelYC* picture, PixelYC* copy) {
-            SamplesToPicture(format.layout, ScalesOf(format, frame, vsapi),
-                             PlanesOf(frame, format.planes, vsapi), picture, copy);
-        });
+    // this one made it already. A picture that another call is converting
+    // is waited for only once this call has converted what it has to.
+    for (const bool wait : {false, true}) {
+        for (const int i : {1, 0, 2}) {
+            if (pictures[i].picture != nullptr) continue;
+            const VSFrame* frame = frames[i];
+            pictures[i] = d->pictures.Get(
+                neighbours.numbers[i], n,
+                [&](PixelYC* picture, PixelYC* copy) {
+                    SamplesToPicture(format.layout, ScalesOf(format, frame, vsapi),
+                                     PlanesOf(frame, format.planes, vsapi), picture, copy);
+                },
+                wait);
+        }
     }
     std::unique_ptr<PixelYC[]> edit = std::move(pictures[1].copy);
     std::unique_ptr<PixelYC[]> temp = d->buffers.Take();
