@@ -73,6 +73,14 @@ int Vspipe(const ScratchDir& dir, const std::string& script, const std::string& 
     return status;
 }
 
+// The clip that `script` outputs through vspipe; fails the test when vspipe does.
+Clip ScriptOutput(const ScratchDir& dir, const std::string& script) {
+    const std::string output = dir.Path("vapoursynth.y4m");
+    std::string errors;
+    EXPECT_EQ(Vspipe(dir, script, output, &errors), 0) << errors;
+    return ParseClip(ReadFile(output));
+}
+
 // rokina with `options` on the file `input`: the clip it writes.
 Clip RokinaOutput(const ScratchDir& dir, const std::string& input, const std::string& options) {
     const std::string output = dir.Path("rokina.y4m");
@@ -135,13 +143,9 @@ TEST(VapourSynthRepair, GivesRokinasFramesInEveryFormat) {
         const Clip clip = WriteClip(input, c.pixel_format, 6, c.filters, 100, c.size);
         const Clip expected = RokinaOutput(dir, input, c.options);
         ASSERT_TRUE(AnyFrameDiffers(clip, expected)) << "rokina repaired nothing";
-        const std::string output = dir.Path("vapoursynth.y4m");
-        std::string errors;
-        ASSERT_EQ(Vspipe(dir, Script(input, std::string("core.rokina.Repair(clip, ") + c.arguments + ")"),
-                         output, &errors),
-                  0)
-            << errors;
-        ExpectSameFrames(expected, ParseClip(ReadFile(output)), c.name);
+        ExpectSameFrames(
+            expected, ScriptOutput(dir, Script(input, std::string("core.rokina.Repair(clip, ") + c.arguments + ")")),
+            c.name);
     }
 }
 
@@ -155,16 +159,9 @@ TEST(VapourSynthRepair, EachInstanceKeepsItsOwnSettings) {
     const Clip low = RokinaOutput(dir, input, "--threshold 30 --min-run 3");
     const Clip high = RokinaOutput(dir, input, "--threshold 60");
     ASSERT_TRUE(AnyFrameDiffers(low, high)) << "the thresholds make no difference";
-    const std::string output = dir.Path("vapoursynth.y4m");
-    std::string errors;
-    ASSERT_EQ(Vspipe(dir,
-                     Script(input, "core.std.Interleave([low, high])", 4,
-                            "low = core.rokina.Repair(clip, threshold=30, min_run=3)\n"
-                            "high = core.rokina.Repair(clip, threshold=60)\n"),
-                     output, &errors),
-              0)
-        << errors;
-    const Clip both = ParseClip(ReadFile(output));
+    const Clip both = ScriptOutput(dir, Script(input, "core.std.Interleave([low, high])", 4,
+                                               "low = core.rokina.Repair(clip, threshold=30, min_run=3)\n"
+                                               "high = core.rokina.Repair(clip, threshold=60)\n"));
     ASSERT_EQ(both.frames.size(), 2 * low.frames.size());
     for (size_t f = 0; f < low.frames.size(); ++f) {
         EXPECT_TRUE(both.frames[2 * f] == low.frames[f]) << "threshold 30, frame " << f;
@@ -182,11 +179,8 @@ TEST(VapourSynthRepair, SameFramesOnOneThreadAndOnManyAndForOneFrame) {
         WriteClip(input, "yuv420p", frames);
         const Clip expected = RokinaOutput(dir, input, "--threads 3");
         for (const int threads : {1, 8}) {
-            const std::string output = dir.Path("threads" + std::to_string(threads) + ".y4m");
-            std::string errors;
-            ASSERT_EQ(Vspipe(dir, Script(input, "core.rokina.Repair(clip)", threads), output, &errors), 0)
-                << errors;
-            ExpectSameFrames(expected, ParseClip(ReadFile(output)), std::to_string(threads) + " threads");
+            ExpectSameFrames(expected, ScriptOutput(dir, Script(input, "core.rokina.Repair(clip)", threads)),
+                             std::to_string(threads) + " threads");
         }
     }
 }
@@ -217,17 +211,9 @@ TEST(VapourSynthRepair, FieldModeFollowsEachFramesFieldBased) {
     const Clip by_field = RokinaOutput(dir, input, "--fields tff");
     const Clip whole = RokinaOutput(dir, input, "--fields off");
     ASSERT_TRUE(AnyFrameDiffers(by_field, whole)) << "field mode makes no difference";
-    const std::string output = dir.Path("vapoursynth.y4m");
-    std::string errors;
     // Frames 0 to 2 tagged top field first, 3 to 5 progressive.
-    ASSERT_EQ(Vspipe(dir,
-                     Script(input,
-                            "core.rokina.Repair(core.std.Splice([clip[:3], "
-                            "core.std.SetFrameProps(clip[3:], _FieldBased=0)]))"),
-                     output, &errors),
-              0)
-        << errors;
-    const Clip mixed = ParseClip(ReadFile(output));
+    const Clip mixed = ScriptOutput(dir, Script(input, "core.rokina.Repair(core.std.Splice([clip[:3], "
+                                                       "core.std.SetFrameProps(clip[3:], _FieldBased=0)]))"));
     ASSERT_EQ(mixed.frames.size(), 6u);
     for (size_t f = 0; f < 6; ++f) {
         const Clip& expected = f < 3 ? by_field : whole;
