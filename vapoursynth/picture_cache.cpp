@@ -36,7 +36,7 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
         converted_.wait(lock, [&] { return find() == entries_.end() || find()->converted; });
         if (const auto entry = find(); entry != entries_.end()) {
             entry->last_use = ++uses_;
-            CachedFrame found{entry->picture, own ? std::move(entry->copy) : nullptr};
+            CachedFrame found{entry->picture, entry->luma, own ? std::move(entry->copy) : nullptr};
             lock.unlock();
             if (own && found.copy == nullptr) {
                 found.copy = copies_->Take();
@@ -45,10 +45,10 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
             return found;
         }
     }
-    std::shared_ptr<PixelYC[]> picture = TakeUnused();
+    auto [picture, luma] = TakeUnused();
     // A full cache whose every picture is held does not keep this one.
     const bool kept = entries_.size() < capacity_;
-    if (kept) entries_.push_back({frame, nullptr, nullptr, ++uses_, false});
+    if (kept) entries_.push_back({frame, nullptr, nullptr, nullptr, ++uses_, false});
     lock.unlock();
 
     // Made and converted outside the lock: nobody else holds these buffers.
@@ -57,8 +57,9 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
     std::unique_ptr<PixelYC[]> copy;
     try {
         if (picture == nullptr) picture = std::make_shared_for_overwrite<PixelYC[]>(pixels_);
+        if (luma == nullptr) luma = std::make_shared<PictureLuma>();
         if (own || (kept && frame > caller)) copy = copies_->Take();
-        convert(picture.get(), copy.get());
+        convert(picture.get(), copy.get(), luma.get());
     } catch (...) {
         copies_->GiveBack(std::move(copy));
         if (kept) {
@@ -69,31 +70,32 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
         }
         throw;
     }
-    if (!kept) return {picture, std::move(copy)};
+    if (!kept) return {picture, luma, std::move(copy)};
     lock.lock();
     const auto entry = find();
     entry->picture = picture;
+    entry->luma = luma;
     if (!own) entry->copy = std::move(copy);
     entry->converted = true;
     lock.unlock();
     converted_.notify_all();
-    return {picture, std::move(copy)};
+    return {picture, luma, std::move(copy)};
 }
 
-std::shared_ptr<PixelYC[]> PictureCache::TakeUnused() {
-    if (entries_.size() < capacity_) return nullptr;
-    // Every copy of an entry's picture is made under the lock, so a count of
-    // one means that nobody holds it.
+PictureCache::Buffers PictureCache::TakeUnused() {
+    if (entries_.size() < capacity_) return {};
+    // Every copy of an entry's picture and pyramids is made under the lock,
+    // so a count of one means that nobody holds them.
     auto oldest = entries_.end();
     for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (entry->converted && entry->picture.use_count() == 1 &&
+        if (entry->converted && entry->picture.use_count() == 1 && entry->luma.use_count() == 1 &&
             (oldest == entries_.end() || entry->last_use < oldest->last_use)) {
             oldest = entry;
         }
     }
-    if (oldest == entries_.end()) return nullptr;
-    std::shared_ptr<PixelYC[]> picture = std::move(oldest->picture);
+    if (oldest == entries_.end()) return {};
+    Buffers buffers{std::move(oldest->picture), std::move(oldest->luma)};
     copies_->GiveBack(std::move(oldest->copy));
     entries_.erase(oldest);
-    return picture;
+    return buffers;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/pixel_yc.h"
+#include "motion/picture_luma.h"
 
 // Buffers of one size handed to one user at a time and taken back after it,
 // so that frame calls do not fault fresh memory in.
@@ -25,15 +26,18 @@ private:
     std::vector<std::unique_ptr<PixelYC[]>> free_;
 };
 
-// What a frame call gets of one frame: its unfiltered picture, shared, and
-// for its own frame a copy that it may change.
+// What a frame call gets of one frame: its unfiltered picture and its luma
+// pyramids for the motion search (empty without it), shared, and for its
+// own frame a copy that it may change.
 struct CachedFrame {
     std::shared_ptr<const PixelYC[]> picture;
+    std::shared_ptr<const PictureLuma> luma;
     std::unique_ptr<PixelYC[]> copy;
 };
 
-// Converts a frame into `picture` and, when not null, into `copy` too.
-using FrameConversion = std::function<void(PixelYC* picture, PixelYC* copy)>;
+// Converts a frame into `picture` and, when not null, into `copy` too, and
+// builds `luma` when the motion search wants it.
+using FrameConversion = std::function<void(PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
 
 // The unfiltered pictures of the frames filtered lately, shared by the frame
 // calls that run at once: each frame is the neighbour of two others, and is
@@ -60,14 +64,20 @@ private:
     struct Entry {
         int frame;
         std::shared_ptr<PixelYC[]> picture;
+        std::shared_ptr<PictureLuma> luma;
         std::unique_ptr<PixelYC[]> copy;  // for the frame's own call, until it takes it
         uint64_t last_use;
         bool converted;
     };
 
-    // With the lock held: an entry's picture that nobody holds, taken out of
-    // the cache, once it is full; else null.
-    std::shared_ptr<PixelYC[]> TakeUnused();
+    struct Buffers {
+        std::shared_ptr<PixelYC[]> picture;
+        std::shared_ptr<PictureLuma> luma;
+    };
+
+    // With the lock held: the buffers of an entry that nobody holds, taken
+    // out of the cache, once it is full; else none.
+    Buffers TakeUnused();
 
     const size_t pixels_;
     const size_t capacity_;

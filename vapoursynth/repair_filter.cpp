@@ -134,9 +134,16 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
             const VSFrame* frame = frames[i];
             pictures[i] = d->pictures.Get(
                 neighbours.numbers[i], n,
-                [&](PixelYC* picture, PixelYC* copy) {
+                [&](PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
                     SamplesToPicture(format.layout, ScalesOf(format, frame, vsapi),
                                      PlanesOf(frame, format.planes, vsapi), picture, copy);
+                    // Built once here, for the three frame calls that align this
+                    // picture, as the frame's own field mode wants them.
+                    if (choices.motion) {
+                        BuildPictureLuma(picture, d->info.width, d->info.height,
+                                         FilteredByField(d->settings.fields, FieldBased(frame, vsapi)),
+                                         choices.motion_settings, luma);
+                    }
                 },
                 wait);
         }
@@ -152,6 +159,9 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     around.height = d->info.height;
     around.frame = n;
     around.frame_count = d->info.numFrames;
+    if (choices.motion) {
+        for (int i = 0; i < 3; ++i) around.luma[i] = pictures[i].luma.get();
+    }
     // The result goes into a new frame with the input's properties, band by
     // band while its rows are in the cache. Repairs change luma alone, so
     // the new frame shares the input's chroma planes, and its luma plane is
