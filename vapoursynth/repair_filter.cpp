@@ -290,9 +290,11 @@ void VS_CC CreateRepair(const VSMap* in, VSMap* out, void*, VSCore* core, const 
     try {
         VSCoreInfo core_info{};
         vsapi->getCoreInfo(core, &core_info);
-        // Each frame call holds three pictures; a frame's picture stays while
-        // the frames beside it are still to come.
-        const auto cached = static_cast<size_t>(3 * std::max(core_info.numThreads, 1) + 4);
+        // Each frame call holds three pictures, most of them shared with the
+        // calls beside it; a frame's picture stays while the frames beside it
+        // are still to come. (Every frame was converted once on 1 to 15
+        // threads with this many.)
+        const auto cached = static_cast<size_t>(2 * std::max(core_info.numThreads, 1) + 4);
         auto instance = std::make_unique<RepairInstance>(node, *info, settings, cached);
         instance->choices = ChoicesOf(settings, instance->format);
         ConnectEngine(settings.track, settings.check, &instance->host);
