@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -70,12 +72,39 @@ struct Output {
     std::string noisy, mask, errors;
 };
 
+// A file of this test's own in the temporary folder. Not std::tmpfile: the
+// Windows C library names its files by the clock and opens them without
+// O_EXCL, so test programs started at the same moment under Wine could get
+// one file between them, or none.
+std::filesystem::path ScratchPath(const char* role) {
+    static int made = 0;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test_name = std::string(test->test_suite_name()) + "." + test->name();
+    const std::string name = "rokina-streaks-" + std::to_string(std::hash<std::string>{}(test_name)) + "-" +
+                             role + "-" + std::to_string(made++);
+    return std::filesystem::temp_directory_path() / name;
+}
+
 Output RunOn(const std::string& input, const StreakOptions& options) {
-    std::FILE* noisy = std::tmpfile();
-    std::FILE* mask = std::tmpfile();
-    std::ostringstream errors;
-    const int status = RunStreaks(SourceOf(input), "clip.y4m", noisy, mask, options, errors);
-    return {status, ContentsOf(noisy), ContentsOf(mask), errors.str()};
+    const std::filesystem::path noisy_path = ScratchPath("noisy");
+    const std::filesystem::path mask_path = ScratchPath("mask");
+    std::FILE* noisy = std::fopen(noisy_path.string().c_str(), "w+b");
+    std::FILE* mask = std::fopen(mask_path.string().c_str(), "w+b");
+    Output output{-1, {}, {}, "cannot make the scratch files " + noisy_path.string() + " and " + mask_path.string()};
+    if (noisy != nullptr && mask != nullptr) {
+        std::ostringstream errors;
+        output.status = RunStreaks(SourceOf(input), "clip.y4m", noisy, mask, options, errors);
+        output.errors = errors.str();
+        output.noisy = ContentsOf(noisy);
+        output.mask = ContentsOf(mask);
+    } else {
+        if (noisy != nullptr) std::fclose(noisy);
+        if (mask != nullptr) std::fclose(mask);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(noisy_path, ignored);
+    std::filesystem::remove(mask_path, ignored);
+    return output;
 }
 
 int Luma(const Clip& clip, size_t frame, int row, int column) {
