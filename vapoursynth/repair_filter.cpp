@@ -1,7 +1,6 @@
 #include "vapoursynth/repair_filter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "vapoursynth/picture_cache.h"
 #include "vapoursynth/repair_arguments.h"
 #include "vapoursynth/scratch_pool.h"
+#include "video/streaming_copy.h"
 
 namespace {
 
@@ -165,8 +165,10 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     // The result goes into a new frame with the input's properties, band by
     // band while its rows are in the cache. Repairs change luma alone, so
     // the new frame shares the input's chroma planes, and its luma plane is
-    // the input's, copied a band at a time, with the repaired samples
-    // rewritten. Only the comb map and the tuning view write chroma.
+    // the input's, copied a band at a time with stores that bypass the cache
+    // (of the copy, only the few repaired samples are touched again), with
+    // the repaired samples rewritten. Only the comb map and the tuning view
+    // write chroma.
     const bool chroma_written = format.planes == 3 && (CheckIsOn(d->settings.check[kCheckShowCombMap]) ||
                                                        d->settings.show_repairs);
     const VSFrame* plane_sources[3] = {nullptr, frames[1], frames[1]};
@@ -186,10 +188,9 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
         d->host, around, choices, edit.get(), temp.get(), scratch.get(),
         [&](int32_t row_begin, int32_t row_end, const PixelYC* picture) {
             if (!chroma_written) {
-                for (int32_t r = row_begin; r < row_end; ++r) {
-                    std::memcpy(planes.rows[0] + r * planes.stride[0], input_luma + r * input_stride,
-                                luma_row_bytes);
-                }
+                CopyRowsStreaming(input_luma + row_begin * input_stride, input_stride,
+                                  planes.rows[0] + row_begin * planes.stride[0], planes.stride[0],
+                                  luma_row_bytes, row_end - row_begin);
             }
             StoreChangedSamples(layout, scales, around.current, picture, planes, row_begin, row_end);
         });
