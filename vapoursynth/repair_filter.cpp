@@ -125,11 +125,16 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     }
 
     const ClipFormat& format = d->format;
-    // The frame itself first: its copy is made with it unless a call before
-    // this one made it already. A picture that another call is converting
-    // is waited for only once this call has converted what it has to.
+    // The frame after first, then the frame itself, then the one before:
+    // frames are asked for in order, so the frame after is the one that no
+    // call has started on yet, and this frame and the one before are the
+    // ones that the calls of earlier frames, started earlier, are most
+    // likely converting already (fewer and shorter waits on many threads).
+    // This frame's copy is made with its picture, in whichever call converts
+    // it. A picture that another call is converting is waited for only once
+    // this call has converted what it has to.
     for (const bool wait : {false, true}) {
-        for (const int i : {1, 0, 2}) {
+        for (const int i : {2, 1, 0}) {
             if (pictures[i].picture != nullptr) continue;
             const VSFrame* frame = frames[i];
             pictures[i] = d->pictures.Get(
