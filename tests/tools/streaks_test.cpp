@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/named_case.h"
 #include "tools/luma_samples.h"
 #include "tools/run_streaks.h"
 #include "tools/seeded_random.h"
@@ -133,8 +134,7 @@ TEST(Streaks, SameSeedSamePictureOtherSeedOtherPicture) {
     EXPECT_NE(mask.frames[1], mask.frames[2]);
 }
 
-struct ShapeCase {
-    const char* name;
+struct ShapeCase : NamedCase {
     const char* header;
     StreakOptions options;
 };
@@ -196,11 +196,11 @@ TEST_P(StreakShape, MaskIsExactlyTheChangedLumaInOneLineRunsWithinLengthBounds) 
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, StreakShape,
-    testing::Values(ShapeCase{"Yuv420", kHeader420, {1, 12, 4, 60, 0.25}},
-                    ShapeCase{"Yuv422OddSize", "YUV4MPEG2 W61 H33 F30000:1001 It C422", {2, 8, 5, 9, 0.5}},
-                    ShapeCase{"Yuv444TenBit", "YUV4MPEG2 W80 H40 F25:1 C444p10", {3, 10, 4, 30, 0.25}},
-                    ShapeCase{"MonoShort", "YUV4MPEG2 W70 H30 F25:1 Cmono", {4, 6, 1, 3, 0.0}}),
-    [](const testing::TestParamInfo<ShapeCase>& param_info) { return std::string(param_info.param.name); });
+    testing::Values(ShapeCase{{"Yuv420"}, kHeader420, {1, 12, 4, 60, 0.25}},
+                    ShapeCase{{"Yuv422OddSize"}, "YUV4MPEG2 W61 H33 F30000:1001 It C422", {2, 8, 5, 9, 0.5}},
+                    ShapeCase{{"Yuv444TenBit"}, "YUV4MPEG2 W80 H40 F25:1 C444p10", {3, 10, 4, 30, 0.25}},
+                    ShapeCase{{"MonoShort"}, "YUV4MPEG2 W70 H30 F25:1 Cmono", {4, 6, 1, 3, 0.0}}),
+    CaseName());
 
 // Strong streaks are near white or near black and stand well out of the
 // picture; weak ones are faint offsets of 8 to 32 levels (plus a little jitter).
