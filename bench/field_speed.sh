@@ -17,7 +17,7 @@ frames=300
 # shellcheck source=bench/footage_bench.sh
 source "$root/bench/footage_bench.sh"
 footage_bench_setup field_speed.sh field-speed "$@"
-case "$frames" in '' | *[!0-9]* | 0) echo "field_speed.sh: --frames takes a count from 1 on" >&2; exit 2 ;; esac
+require_count field_speed.sh --frames "$frames"
 
 # Two consecutive frames woven into one, without vertical smoothing.
 clip="$work/vtest-1080i-$frames.y4m"

@@ -33,3 +33,11 @@ footage_bench_setup() {
   [ -r "$sample" ] || { echo "$name: $sample is missing (package opencv-doc)" >&2; exit 1; }
   mkdir -p "$work"
 }
+
+# require_count SCRIPT-NAME OPTION VALUE: stops the script unless VALUE is a
+# count from 1 on.
+require_count() {
+  case "$3" in
+    '' | *[!0-9]* | 0) echo "$1: $2 takes a count from 1 on" >&2; exit 2 ;;
+  esac
+}

@@ -22,7 +22,7 @@ frames=600
 # shellcheck source=bench/footage_bench.sh
 source "$root/bench/footage_bench.sh"
 footage_bench_setup pipe_speed.sh pipe-speed "$@"
-case "$frames" in '' | *[!0-9]* | 0) echo "pipe_speed.sh: --frames takes a count from 1 on" >&2; exit 2 ;; esac
+require_count pipe_speed.sh --frames "$frames"
 
 # The clip: FFV1 in 16 slices, so that both ffmpeg ends can use several cores.
 clip="$work/vtest-1080p-$frames.mkv"

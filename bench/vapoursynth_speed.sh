@@ -7,7 +7,11 @@
 # (bench/vapoursynth_y4m_source.cpp, as a user's script has a source plugin);
 # the same script without Repair shows what reading and writing cost there.
 #
-#   bench/vapoursynth_speed.sh [--frames N] [--threads "1 8"] [--build DIR] [--work DIR]
+#   bench/vapoursynth_speed.sh [--frames N] [--threads "1 8"] [--rounds N] [--build DIR] [--work DIR]
+#
+# Each case runs rokina and vspipe in turn, --rounds times (default 3), and
+# keeps each one's least wall time and least processor time (user and
+# system): on a busy machine the two are measured under the same load.
 #
 # Needs the native tree built with its VapourSynth plugin (scripts/build),
 # ffmpeg and the sample footage of the opencv-doc package.
@@ -16,12 +20,20 @@ shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
 frames=300
 threads="1 8"
-more_options="--threads"
-more_option() { [ "$1" = --threads ] && threads="$2"; }
+rounds=3
+more_options="--threads, --rounds"
+more_option() {
+  case "$1" in
+    --threads) threads="$2" ;;
+    --rounds) rounds="$2" ;;
+    *) return 1 ;;
+  esac
+}
 # shellcheck source=bench/footage_bench.sh
 source "$root/bench/footage_bench.sh"
 footage_bench_setup vapoursynth_speed.sh vapoursynth-speed "$@"
-case "$frames" in '' | *[!0-9]* | 0) echo "vapoursynth_speed.sh: --frames takes a count from 1 on" >&2; exit 2 ;; esac
+require_count vapoursynth_speed.sh --frames "$frames"
+require_count vapoursynth_speed.sh --rounds "$rounds"
 streaks="$build/tools/streaks"
 vspipe="$build/vapoursynth/run-vspipe"
 plugin="$build/vapoursynth/librokina_vapoursynth.so"
@@ -56,18 +68,40 @@ script "clip" >"$work/source.vpy"
 source "$root/bench/timing.sh"
 per_frame() { calc "1000 * $1 / $frames"; }
 
+# best_times NAME COMMAND...: one more run of the command, keeping NAME_wall
+# and NAME_cpu the least seen.
+best_times() {
+  local name="$1" wall cpu times
+  shift
+  times="$(run_times "$@")"
+  read -r wall cpu <<<"$times"
+  local -n best_wall="${name}_wall" best_cpu="${name}_cpu"
+  best_wall="$(lesser "$best_wall" "$wall")"
+  best_cpu="$(lesser "$best_cpu" "$cpu")"
+}
+
 cat "$clip" >/dev/null
-echo "$frames frames of 1920 x 1080 4:2:0, Y4M file to Y4M on /dev/null, $(nproc) cores; ms per frame"
+echo "$frames frames of 1920 x 1080 4:2:0, Y4M file to Y4M on /dev/null, $(nproc) cores, best of $rounds rounds"
+echo "ms per frame: wall time (the target: vspipe <= 1.0 x rokina), then processor time (user + system)"
 # Both with their defaults (motion-compensated neighbours), and both with the
 # neighbour frames as they are.
 for t in $threads; do
   for motion in on off; do
-    with_rokina="$(timed "$rokina" -q --motion "$motion" --threads "$t" "$clip" /dev/null)"
-    with_repair="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/repair-motion-$motion.vpy" /dev/null 2>/dev/null)"
-    printf "  %2s threads, motion %-3s: rokina %6.2f  vspipe with Repair %6.2f  %.2f x (target <= 1.0: %s)\n" "$t" \
-      "$motion" "$(per_frame "$with_rokina")" "$(per_frame "$with_repair")" "$(calc "$with_repair / $with_rokina")" \
-      "$(verdict "$with_repair <= $with_rokina")"
+    rokina_wall="" rokina_cpu="" vspipe_wall="" vspipe_cpu=""
+    for _ in $(seq "$rounds"); do
+      best_times rokina "$rokina" -q --motion "$motion" --threads "$t" "$clip" /dev/null
+      best_times vspipe "$vspipe" -a "threads=$t" -c y4m "$work/repair-motion-$motion.vpy" /dev/null
+    done
+    printf "  %2s threads, motion %-3s: wall: rokina %6.2f  vspipe with Repair %6.2f  %.2f x (%s)" "$t" "$motion" \
+      "$(per_frame "$rokina_wall")" "$(per_frame "$vspipe_wall")" "$(calc "$vspipe_wall / $rokina_wall")" \
+      "$(verdict "$vspipe_wall <= $rokina_wall")"
+    printf "   processor: rokina %6.2f  vspipe %6.2f  %.2f x\n" "$(per_frame "$rokina_cpu")" \
+      "$(per_frame "$vspipe_cpu")" "$(calc "$vspipe_cpu / $rokina_cpu")"
   done
-  source_only="$(timed "$vspipe" -a "threads=$t" -c y4m "$work/source.vpy" /dev/null 2>/dev/null)"
-  printf "  %2s threads: vspipe without Repair %6.2f\n" "$t" "$(per_frame "$source_only")"
+  source_wall="" source_cpu=""
+  for _ in $(seq "$rounds"); do
+    best_times source "$vspipe" -a "threads=$t" -c y4m "$work/source.vpy" /dev/null
+  done
+  printf "  %2s threads: vspipe without Repair: wall %6.2f  processor %6.2f\n" "$t" "$(per_frame "$source_wall")" \
+    "$(per_frame "$source_cpu")"
 done
