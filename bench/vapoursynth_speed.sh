@@ -6,6 +6,8 @@
 # file with a small source plugin of the tree's own
 # (bench/vapoursynth_y4m_source.cpp, as a user's script has a source plugin);
 # the same script without Repair shows what reading and writing cost there.
+# Then both write into a pipe (read by cat), as into an encoder, vspipe
+# also with a script that raises its pipe to 1 MiB.
 #
 #   bench/vapoursynth_speed.sh [--frames N] [--threads "1 8"] [--rounds N] [--build DIR] [--work DIR]
 #
@@ -63,6 +65,18 @@ SCRIPT
 script "core.rokina.Repair(clip)" >"$work/repair-motion-on.vpy"
 script "core.rokina.Repair(clip, motion=False)" >"$work/repair-motion-off.vpy"
 script "clip" >"$work/source.vpy"
+# The same script, with the pipe on vspipe's standard output raised to 1 MiB
+# (as rokina does for its own), as a user's script can do.
+{
+  script "core.rokina.Repair(clip)"
+  cat <<'SCRIPT'
+import fcntl
+try:
+    fcntl.fcntl(1, fcntl.F_SETPIPE_SZ, 1 << 20)
+except OSError:
+    pass
+SCRIPT
+} >"$work/repair-wide-pipe.vpy"
 
 # shellcheck source=bench/timing.sh
 source "$root/bench/timing.sh"
@@ -98,6 +112,17 @@ for t in $threads; do
     printf "   processor: rokina %6.2f  vspipe %6.2f  %.2f x\n" "$(per_frame "$rokina_cpu")" \
       "$(per_frame "$vspipe_cpu")" "$(calc "$vspipe_cpu / $rokina_cpu")"
   done
+  # Into a pipe, as to an encoder: the defaults, the reader being cat.
+  rokina_wall="" rokina_cpu="" vspipe_wall="" vspipe_cpu="" wide_wall="" wide_cpu=""
+  into_pipe() { "$@" | cat >/dev/null; }
+  for _ in $(seq "$rounds"); do
+    best_times rokina into_pipe "$rokina" -q --threads "$t" "$clip" -
+    best_times vspipe into_pipe "$vspipe" -a "threads=$t" -c y4m "$work/repair-motion-on.vpy" -
+    best_times wide into_pipe "$vspipe" -a "threads=$t" -c y4m "$work/repair-wide-pipe.vpy" -
+  done
+  printf "  %2s threads, into | cat: wall: rokina %6.2f  vspipe with Repair %6.2f  %.2f x, with the script's 1 MiB pipe %6.2f  %.2f x\n" \
+    "$t" "$(per_frame "$rokina_wall")" "$(per_frame "$vspipe_wall")" "$(calc "$vspipe_wall / $rokina_wall")" \
+    "$(per_frame "$wide_wall")" "$(calc "$wide_wall / $rokina_wall")"
   source_wall="" source_cpu=""
   for _ in $(seq "$rounds"); do
     best_times source "$vspipe" -a "threads=$t" -c y4m "$work/source.vpy" /dev/null
