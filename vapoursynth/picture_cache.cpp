@@ -24,6 +24,26 @@ PictureCache::~PictureCache() {
     for (Entry& entry : entries_) copies_->GiveBack(std::move(entry.copy));
 }
 
+PictureCache::Hold::~Hold() {
+    if (!counted_) return;
+    const std::lock_guard<std::mutex> lock(cache_->mutex_);
+    for (Entry& entry : cache_->entries_) {
+        if (entry.frame == frame_) --entry.holders;
+    }
+}
+
+void PictureCache::Hold::Count(Entry& entry) {
+    ++entry.holders;
+    counted_ = true;
+}
+
+CachedFrame PictureCache::HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, bool own) {
+    hold->Count(entry);
+    return {std::shared_ptr<const PixelYC[]>(hold, entry.picture.get()),
+            std::shared_ptr<const PictureLuma>(hold, entry.luma.get()),
+            own ? std::move(entry.copy) : nullptr};
+}
+
 CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& convert, bool wait) {
     const bool own = frame == caller;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -36,7 +56,7 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
         converted_.wait(lock, [&] { return find() == entries_.end() || find()->converted; });
         if (const auto entry = find(); entry != entries_.end()) {
             entry->last_use = ++uses_;
-            CachedFrame found{entry->picture, entry->luma, own ? std::move(entry->copy) : nullptr};
+            CachedFrame found = HandOut(*entry, std::make_shared<Hold>(this, frame), own);
             lock.unlock();
             if (own && found.copy == nullptr) {
                 found.copy = copies_->Take();
@@ -55,10 +75,12 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
     // A later frame's copy is made now, while the rows are in the cache; an
     // earlier frame's call has taken its copy already.
     std::unique_ptr<PixelYC[]> copy;
+    std::shared_ptr<Hold> hold;
     try {
         if (picture == nullptr) picture = std::make_shared_for_overwrite<PixelYC[]>(pixels_);
         if (luma == nullptr) luma = std::make_shared<PictureLuma>();
         if (own || (kept && frame > caller)) copy = copies_->Take();
+        if (kept) hold = std::make_shared<Hold>(this, frame);
         convert(picture.get(), copy.get(), luma.get());
     } catch (...) {
         copies_->GiveBack(std::move(copy));
@@ -73,22 +95,21 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
     if (!kept) return {picture, luma, std::move(copy)};
     lock.lock();
     const auto entry = find();
-    entry->picture = picture;
-    entry->luma = luma;
-    if (!own) entry->copy = std::move(copy);
+    entry->picture = std::move(picture);
+    entry->luma = std::move(luma);
+    entry->copy = std::move(copy);
     entry->converted = true;
+    CachedFrame converted = HandOut(*entry, hold, own);
     lock.unlock();
     converted_.notify_all();
-    return {picture, luma, std::move(copy)};
+    return converted;
 }
 
 PictureCache::Buffers PictureCache::TakeUnused() {
     if (entries_.size() < capacity_) return {};
-    // Every copy of an entry's picture and pyramids is made under the lock,
-    // so a count of one means that nobody holds them.
     auto oldest = entries_.end();
     for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (entry->converted && entry->picture.use_count() == 1 && entry->luma.use_count() == 1 &&
+        if (entry->converted && entry->holders == 0 &&
             (oldest == entries_.end() || entry->last_use < oldest->last_use)) {
             oldest = entry;
         }

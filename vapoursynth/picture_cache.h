@@ -46,7 +46,7 @@ using FrameConversion = std::function<void(PixelYC* picture, PixelYC* copy, Pict
 // call also gets the copy its own call will filter, written in the same
 // pass, as the command-line host does. A picture is handed out for as long
 // as its holder keeps it; the least recently used one that nobody holds
-// gives its memory to the next frame.
+// gives its memory to the next frame. The cache outlives what it hands out.
 class PictureCache {
 public:
     PictureCache(size_t pixels, size_t capacity, BufferPool* copies)
@@ -68,7 +68,32 @@ private:
         std::unique_ptr<PixelYC[]> copy;  // for the frame's own call, until it takes it
         uint64_t last_use;
         bool converted;
+        int holders = 0;  // hand-outs still held
     };
+
+    // One hand-out of an entry's picture and pyramids, shared by the
+    // pointers made from it. Its end is counted under the lock, so that
+    // the call that takes the entry's buffers for another frame sees every
+    // use of them before (a pointer's use count, read without that, would
+    // not order the holder's reads before the new frame's writes).
+    class Hold {
+    public:
+        Hold(PictureCache* cache, int frame) : cache_(cache), frame_(frame) {}
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold();
+        // With the lock held, once the hand-out cannot fail any more.
+        void Count(Entry& entry);
+
+    private:
+        PictureCache* const cache_;
+        const int frame_;
+        bool counted_ = false;
+    };
+
+    // With the lock held: the entry's picture and pyramids under `hold`,
+    // counted, and its copy for its own call.
+    static CachedFrame HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, bool own);
 
     struct Buffers {
         std::shared_ptr<PixelYC[]> picture;

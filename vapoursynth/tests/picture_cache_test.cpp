@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vapoursynth/picture_cache.h"
+
+namespace {
+
+constexpr size_t kPixels = 96;
+
+PixelYC Sample(int frame, size_t i) {
+    return {static_cast<int16_t>(frame), static_cast<int16_t>(i), static_cast<int16_t>(frame * 7 + 1)};
+}
+
+bool HoldsFrame(const PixelYC* picture, int frame) {
+    for (size_t i = 0; i < kPixels; ++i) {
+        const PixelYC want = Sample(frame, i);
+        if (picture[i].y != want.y || picture[i].cb != want.cb || picture[i].cr != want.cr) return false;
+    }
+    return true;
+}
+
+// What frame calls saw, gathered from every thread and looked at once they
+// are done (GoogleTest's assertions are not thread-safe in every tree).
+class Findings {
+public:
+    void Add(std::string finding) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (findings_.size() < 20) findings_.push_back(std::move(finding));
+    }
+    std::string All() const {
+        std::string all;
+        for (const std::string& finding : findings_) all += finding + "\n";
+        return all;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> findings_;
+};
+
+// One frame call as the plugin makes it: the frame after, the frame itself
+// and the frame before, first the ones that no other call is converting,
+// then waiting for the rest. Each picture must be its frame's, and the
+// call's own copy a copy of its frame that nobody else sees: the call
+// scribbles over it, and every picture must stay as it was.
+void FrameCall(PictureCache& cache, BufferPool& copies, int n, int frames,
+               std::vector<std::atomic<int>>& conversions, Findings& findings) {
+    const int numbers[3] = {std::max(n - 1, 0), n, std::min(n + 1, frames - 1)};
+    CachedFrame pictures[3];
+    for (const bool wait : {false, true}) {
+        for (const int i : {2, 1, 0}) {
+            if (pictures[i].picture != nullptr) continue;
+            const int frame = numbers[i];
+            pictures[i] = cache.Get(
+                frame, n,
+                [&](PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
+                    conversions[static_cast<size_t>(frame)]++;
+                    if (luma == nullptr) findings.Add("no pyramids to build for frame " + std::to_string(frame));
+                    for (size_t p = 0; p < kPixels; ++p) {
+                        picture[p] = Sample(frame, p);
+                        if (copy != nullptr) copy[p] = picture[p];
+                    }
+                },
+                wait);
+            if (wait && pictures[i].picture == nullptr) {
+                findings.Add("call " + std::to_string(n) + " got no picture of frame " + std::to_string(frame));
+                return;
+            }
+        }
+    }
+    const auto where = " in the call of frame " + std::to_string(n);
+    if (pictures[1].copy == nullptr || !HoldsFrame(pictures[1].copy.get(), n)) {
+        findings.Add("the own copy is missing or not frame " + std::to_string(n) + where);
+    } else {
+        std::fill_n(pictures[1].copy.get(), kPixels, PixelYC{-1, -1, -1});
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (pictures[i].luma == nullptr) findings.Add("no pyramids with frame " + std::to_string(numbers[i]) + where);
+        if (!HoldsFrame(pictures[i].picture.get(), numbers[i])) {
+            findings.Add("the picture of frame " + std::to_string(numbers[i]) + " is not that frame's" + where);
+        }
+    }
+    copies.GiveBack(std::move(pictures[1].copy));
+}
+
+TEST(PictureCache, OneCallAtATimeConvertsEveryFrameOnceWithItsCopy) {
+    constexpr int kFrames = 30;
+    BufferPool copies(kPixels);
+    PictureCache cache(kPixels, 6, &copies);
+    std::vector<std::atomic<int>> conversions(kFrames);
+    Findings findings;
+    for (int n = 0; n < kFrames; ++n) FrameCall(cache, copies, n, kFrames, conversions, findings);
+    EXPECT_EQ(findings.All(), "");
+    for (int f = 0; f < kFrames; ++f) EXPECT_EQ(conversions[static_cast<size_t>(f)].load(), 1) << "frame " << f;
+}
+
+// Calls of neighbouring frames on many threads at once, with caches from
+// the plugin's size for them down to one that is too small for the pictures
+// held, so that pictures are waited for, shared, evicted and converted
+// again. Under ThreadSanitizer a race ends it with a report.
+TEST(PictureCache, CallsOnManyThreadsEachGetTheirFramesAndAPrivateCopy) {
+    constexpr int kFrames = 400;
+    constexpr int kThreads = 8;
+    for (const size_t capacity : {size_t{2 * kThreads + 4}, size_t{4}, size_t{1}}) {
+        SCOPED_TRACE("capacity " + std::to_string(capacity));
+        BufferPool copies(kPixels);
+        PictureCache cache(kPixels, capacity, &copies);
+        std::vector<std::atomic<int>> conversions(kFrames);
+        Findings findings;
+        std::atomic<int> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                for (int n = next++; n < kFrames; n = next++) {
+                    FrameCall(cache, copies, n, kFrames, conversions, findings);
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(findings.All(), "");
+        for (int f = 0; f < kFrames; ++f) EXPECT_GE(conversions[static_cast<size_t>(f)].load(), 1) << "frame " << f;
+    }
+}
+
+}  // namespace
