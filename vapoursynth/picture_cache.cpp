@@ -44,6 +44,29 @@ CachedFrame PictureCache::HandOut(Entry& entry, const std::shared_ptr<Hold>& hol
             own ? std::move(entry.copy) : nullptr};
 }
 
+std::array<CachedFrame, 3> PictureCache::GetForCall(const std::array<int, 3>& frames,
+                                                   const CallConversion& convert) {
+    // The frame after first, then the frame itself, then the one before:
+    // frames are asked for in order, so the frame after is the one that no
+    // call has started on yet, and this frame and the one before are the
+    // ones that the calls of earlier frames, started earlier, are most
+    // likely converting already (fewer and shorter waits on many threads).
+    // The frame's own copy is made with its picture, in whichever call
+    // converts it. A picture that another call is converting is waited for
+    // only once this call has converted what it has to.
+    std::array<CachedFrame, 3> pictures;
+    for (const bool wait : {false, true}) {
+        for (const int i : {2, 1, 0}) {
+            if (pictures[i].picture != nullptr) continue;
+            pictures[i] = Get(
+                frames[i], frames[1],
+                [&](PixelYC* picture, PixelYC* copy, PictureLuma* luma) { convert(i, picture, copy, luma); },
+                wait);
+        }
+    }
+    return pictures;
+}
+
 CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& convert, bool wait) {
     const bool own = frame == caller;
     std::unique_lock<std::mutex> lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,8 @@ struct CachedFrame {
 // Converts a frame into `picture` and, when not null, into `copy` too, and
 // builds `luma` when the motion search wants it.
 using FrameConversion = std::function<void(PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
+// The same for the frame at `index` of a frame call's three.
+using CallConversion = std::function<void(int index, PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
 
 // The unfiltered pictures of the frames filtered lately, shared by the frame
 // calls that run at once: each frame is the neighbour of two others, and is
@@ -53,14 +56,18 @@ public:
         : pixels_(pixels), capacity_(capacity), copies_(copies) {}
     ~PictureCache();
 
-    // Frame `frame` for the call of frame `caller`, with the copy when it is
-    // the caller's own frame. `convert` makes what is not here already.
-    // While another call converts it, Get waits for it, or with `wait`
-    // false returns nothing (no picture), so that the caller can do other
-    // work first.
-    CachedFrame Get(int frame, int caller, const FrameConversion& convert, bool wait = true);
+    // The pictures of a frame call's frames: the frame before, the frame
+    // itself (the caller, whose copy comes with it) and the frame after.
+    // `convert` makes what is not here already.
+    std::array<CachedFrame, 3> GetForCall(const std::array<int, 3>& frames, const CallConversion& convert);
 
 private:
+    // Frame `frame` for the call of frame `caller`, with the copy when it is
+    // the caller's own frame. While another call converts it, Get waits for
+    // it, or with `wait` false returns nothing (no picture), so that the
+    // caller can do other work first.
+    CachedFrame Get(int frame, int caller, const FrameConversion& convert, bool wait);
+
     struct Entry {
         int frame;
         std::shared_ptr<PixelYC[]> picture;

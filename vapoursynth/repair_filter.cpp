@@ -1,6 +1,7 @@
 #include "vapoursynth/repair_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <memory>
 #include <string>
@@ -88,7 +89,7 @@ WritePlanes WritablePlanesOf(VSFrame* frame, int planes, const VSAPI* vsapi) {
 // The frame before, the frame itself and the frame after, each the nearest
 // frame inside the clip.
 struct NeighbourFrames {
-    int numbers[3];
+    std::array<int, 3> numbers;
 };
 
 NeighbourFrames NeighboursOf(int n, const VSVideoInfo& info) {
@@ -99,7 +100,6 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
                              const VSAPI* vsapi) {
     const NeighbourFrames neighbours = NeighboursOf(n, d->info);
     const VSFrame* frames[3] = {};
-    CachedFrame pictures[3];
     for (int i = 0; i < 3; ++i) {
         frames[i] = vsapi->getFrameFilter(neighbours.numbers[i], d->node, frame_ctx);
     }
@@ -125,34 +125,19 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     }
 
     const ClipFormat& format = d->format;
-    // The frame after first, then the frame itself, then the one before:
-    // frames are asked for in order, so the frame after is the one that no
-    // call has started on yet, and this frame and the one before are the
-    // ones that the calls of earlier frames, started earlier, are most
-    // likely converting already (fewer and shorter waits on many threads).
-    // This frame's copy is made with its picture, in whichever call converts
-    // it. A picture that another call is converting is waited for only once
-    // this call has converted what it has to.
-    for (const bool wait : {false, true}) {
-        for (const int i : {2, 1, 0}) {
-            if (pictures[i].picture != nullptr) continue;
+    std::array<CachedFrame, 3> pictures = d->pictures.GetForCall(
+        neighbours.numbers, [&](int i, PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
             const VSFrame* frame = frames[i];
-            pictures[i] = d->pictures.Get(
-                neighbours.numbers[i], n,
-                [&](PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
-                    SamplesToPicture(format.layout, ScalesOf(format, frame, vsapi),
-                                     PlanesOf(frame, format.planes, vsapi), picture, copy);
-                    // Built once here, for the three frame calls that align this
-                    // picture, as the frame's own field mode wants them.
-                    if (choices.motion) {
-                        BuildPictureLuma(picture, d->info.width, d->info.height,
-                                         FilteredByField(d->settings.fields, FieldBased(frame, vsapi)),
-                                         choices.motion_settings, luma);
-                    }
-                },
-                wait);
-        }
-    }
+            SamplesToPicture(format.layout, ScalesOf(format, frame, vsapi), PlanesOf(frame, format.planes, vsapi),
+                             picture, copy);
+            // Built once here, for the three frame calls that align this
+            // picture, as the frame's own field mode wants them.
+            if (choices.motion) {
+                BuildPictureLuma(picture, d->info.width, d->info.height,
+                                 FilteredByField(d->settings.fields, FieldBased(frame, vsapi)),
+                                 choices.motion_settings, luma);
+            }
+        });
     std::unique_ptr<PixelYC[]> edit = std::move(pictures[1].copy);
     std::unique_ptr<PixelYC[]> temp = d->buffers.Take();
 

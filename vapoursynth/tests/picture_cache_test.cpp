@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -45,43 +46,33 @@ private:
     std::vector<std::string> findings_;
 };
 
-// One frame call as the plugin makes it: the frame after, the frame itself
-// and the frame before, first the ones that no other call is converting,
-// then waiting for the rest. Each picture must be its frame's, and the
-// call's own copy a copy of its frame that nobody else sees: the call
+// One frame call as the plugin makes it. Each picture must be its frame's,
+// and the call's own copy a copy of its frame that nobody else sees: the call
 // scribbles over it, and every picture must stay as it was.
 void FrameCall(PictureCache& cache, BufferPool& copies, int n, int frames,
                std::vector<std::atomic<int>>& conversions, Findings& findings) {
-    const int numbers[3] = {std::max(n - 1, 0), n, std::min(n + 1, frames - 1)};
-    CachedFrame pictures[3];
-    for (const bool wait : {false, true}) {
-        for (const int i : {2, 1, 0}) {
-            if (pictures[i].picture != nullptr) continue;
-            const int frame = numbers[i];
-            pictures[i] = cache.Get(
-                frame, n,
-                [&](PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
-                    conversions[static_cast<size_t>(frame)]++;
-                    if (luma == nullptr) findings.Add("no pyramids to build for frame " + std::to_string(frame));
-                    for (size_t p = 0; p < kPixels; ++p) {
-                        picture[p] = Sample(frame, p);
-                        if (copy != nullptr) copy[p] = picture[p];
-                    }
-                },
-                wait);
-            if (wait && pictures[i].picture == nullptr) {
-                findings.Add("call " + std::to_string(n) + " got no picture of frame " + std::to_string(frame));
-                return;
+    const std::array<int, 3> numbers = {std::max(n - 1, 0), n, std::min(n + 1, frames - 1)};
+    std::array<CachedFrame, 3> pictures =
+        cache.GetForCall(numbers, [&](int i, PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
+            const int frame = numbers[static_cast<size_t>(i)];
+            conversions[static_cast<size_t>(frame)]++;
+            if (luma == nullptr) findings.Add("no pyramids to build for frame " + std::to_string(frame));
+            for (size_t p = 0; p < kPixels; ++p) {
+                picture[p] = Sample(frame, p);
+                if (copy != nullptr) copy[p] = picture[p];
             }
-        }
-    }
+        });
     const auto where = " in the call of frame " + std::to_string(n);
     if (pictures[1].copy == nullptr || !HoldsFrame(pictures[1].copy.get(), n)) {
         findings.Add("the own copy is missing or not frame " + std::to_string(n) + where);
     } else {
         std::fill_n(pictures[1].copy.get(), kPixels, PixelYC{-1, -1, -1});
     }
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
+        if (pictures[i].picture == nullptr) {
+            findings.Add("no picture of frame " + std::to_string(numbers[i]) + where);
+            continue;
+        }
         if (pictures[i].luma == nullptr) findings.Add("no pyramids with frame " + std::to_string(numbers[i]) + where);
         if (!HoldsFrame(pictures[i].picture.get(), numbers[i])) {
             findings.Add("the picture of frame " + std::to_string(numbers[i]) + " is not that frame's" + where);
