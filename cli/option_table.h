@@ -56,9 +56,10 @@ inline constexpr std::string_view kDescription =
     "YUV4MPEG2 (Y4M) stream. INPUT and OUTPUT default to standard input and output;\n"
     "'-' names them too. Options take their value as --option N or --option=N.\n";
 inline constexpr std::string_view kInputFormats =
-    "Y4M: 4:2:0 (any chroma siting), 4:2:2, 4:4:4 and mono, 8 to 16 bits, limited or\n"
-    "full range (XCOLORRANGE), any interlace tag. The output keeps the input's header;\n"
-    "whatever the filter did not change comes out bit for bit as it went in.\n";
+    "Y4M: 4:2:0 (any chroma siting), 4:2:2, 4:4:4, 4:1:1 (DV, C411) and mono, 8 to 16\n"
+    "bits, limited or full range (XCOLORRANGE), any interlace tag. The output keeps the\n"
+    "input's header; whatever the filter did not change comes out bit for bit as it\n"
+    "went in.\n";
 inline constexpr std::string_view kExitStatus =
     "0 done; 1 bad, unsupported or truncated input, or an output error\n"
     "(every complete frame before the problem is written); 2 bad options, or options\n"

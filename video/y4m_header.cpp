@@ -26,7 +26,8 @@ bool ApplyColourSpace(std::string_view tag, Y4mFormat* format) {
         bool has_chroma;
     };
     static constexpr Family kFamilies[] = {
-        {"420", 1, 1, true}, {"422", 1, 0, true}, {"444", 0, 0, true}, {"mono", 0, 0, false}};
+        {"420", 1, 1, true}, {"422", 1, 0, true}, {"444", 0, 0, true},
+        {"411", 2, 0, true}, {"mono", 0, 0, false}};
     for (const Family& family : kFamilies) {
         if (!tag.starts_with(family.prefix)) continue;
         std::string_view rest = tag.substr(family.prefix.size());
@@ -147,7 +148,7 @@ std::string ParseY4mHeader(std::string_view line, Y4mFormat* format) {
                                                              : std::string_view("420jpeg");
     if (!ApplyColourSpace(tag, &parsed)) {
         return "unsupported format C" + Shown(tag) +
-               " (supported: 420 with any siting, 422, 444 and mono, 8 to 16 bits)";
+               " (supported: 420 with any siting, 422, 444, 411 and mono, 8 to 16 bits)";
     }
     *format = std::move(parsed);
     return {};

@@ -76,7 +76,7 @@ TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
         {"not y4m", "", "RIFF....AVI LIST", 1, "not a YUV4MPEG2 stream", ""},
         {"header cut", "", "YUV4MPEG2 W64 H48", 1, "the input ends inside it", ""},
         {"no width", "", "YUV4MPEG2 H48 C420\nFRAME\n", 1, "no width (W field)", ""},
-        {"unsupported format", "", "YUV4MPEG2 W64 H48 C411\nFRAME\n", 1, "unsupported format C411", ""},
+        {"unsupported format", "", "YUV4MPEG2 W64 H48 C410\nFRAME\n", 1, "unsupported format C410", ""},
         {"too deep", "", "YUV4MPEG2 W64 H48 C444p17\n", 1, "unsupported format C444p17", ""},
         {"too wide", "", "YUV4MPEG2 W70000 H48\n", 1, "frame size 70000x48 is out of bounds", ""},
         {"too large", "", "YUV4MPEG2 W16384 H16384\n", 1, "frame size 16384x16384 is out of bounds", ""},
@@ -181,7 +181,7 @@ TEST(BadInput, HeaderErrorsAndThreadsBeyondTheMemoryCreateNoOutputFile) {
         const char* arguments;
         int exit_code;
     } cases[] = {
-        {"YUV4MPEG2 W64 H48 C411\nFRAME\n", "", 1},
+        {"YUV4MPEG2 W64 H48 C410\nFRAME\n", "", 1},
         {"YUV4MPEG2 W16384 H2048 C444p16\n", "--threads 256", 2},
     };
     for (const auto& c : cases) {

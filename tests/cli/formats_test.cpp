@@ -45,7 +45,7 @@ TEST(Formats, StreaksAreRepairedAndEverythingElseIsBitIdentical) {
         {"yuv444p12le", "", nullptr},       {"yuv422p14le", "", nullptr},
         {"yuv420p16le", "", nullptr},       {"yuv444p16le", "", nullptr},
         {"gray10le", "", nullptr},          {"gray12le", "", nullptr},
-        {"gray16le", "", nullptr},
+        {"gray16le", "", nullptr},          {"yuv411p", "setfield=bff", nullptr},
     };
     for (const FormatCase& format_case : cases) {
         SCOPED_TRACE(std::string(format_case.pixel_format) + " " + format_case.filters + " " +

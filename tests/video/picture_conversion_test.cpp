@@ -32,7 +32,7 @@ std::vector<uint8_t> RandomSamples(const FrameLayout& layout, int bit_depth, uns
 
 const char* const kFormats[] = {
     "C420jpeg", "C420mpeg2 XCOLORRANGE=FULL", "C422", "C444", "Cmono",
-    "C420p10", "C422p12 XCOLORRANGE=FULL", "C444p14", "C420p16", "Cmono16", "C444p9",
+    "C420p10", "C422p12 XCOLORRANGE=FULL", "C444p14", "C420p16", "Cmono16", "C444p9", "C411",
 };
 
 // A 7x5 frame of random samples (odd, so that the last chroma samples cover

@@ -32,6 +32,8 @@ TEST(Y4mHeader, ReadsEveryLayoutFfmpegWrites) {
         {"YUV4MPEG2 W4 H2 C422p12 Im", 4, 2, 1, 0, true, 12, false, 32, Y4mInterlace::kMixed},
         {"YUV4MPEG2 W4 H2 C444p16 I?", 4, 2, 0, 0, true, 16, false, 48},
         {"YUV4MPEG2 W4 H2 F30000:1001 XYSCSS=422", 4, 2, 1, 0, true, 8, false, 16},
+        // DV's 4:1:1: a chroma sample for every four pixels of a row, the last one partly outside.
+        {"YUV4MPEG2 W6 H2 C411 Ib", 6, 2, 2, 0, true, 8, false, 12 + 2 * 2 * 2, Y4mInterlace::kBottomFirst},
     };
     for (const GoodHeader& c : cases) {
         SCOPED_TRACE(c.line);
@@ -92,7 +94,7 @@ TEST(Y4mHeader, SaysWhatIsWrong) {
         {"YUV4MPEG2 W8192 H8192", "out of bounds"},
         {"YUV4MPEG2 W999999999999 H999999999999", "out of bounds"},
         {"YUV4MPEG2 W9999999999999 H2", "not a number"},
-        {"YUV4MPEG2 W4 H2 C411", "unsupported format C411"},
+        {"YUV4MPEG2 W4 H2 C410", "unsupported format C410"},
         {"YUV4MPEG2 W4 H2 C444alpha", "unsupported format C444alpha"},
         {"YUV4MPEG2 W4 H2 C420p7", "unsupported format"},
         {"YUV4MPEG2 W4 H2 C420p17", "unsupported format"},

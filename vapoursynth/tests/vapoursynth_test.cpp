@@ -133,6 +133,7 @@ const FormatCase kFormatCases[] = {
     {"420 8-bit, neighbours as they are", "yuv420p", "lutyuv=y=val-14", "motion=False", "--motion off"},
     {"422 tagged top field first, by field, neighbours as they are", "yuv422p", "setfield=tff", "motion=False",
      "--motion off"},
+    {"411 (DV) tagged bottom field first, by field", "yuv411p", "setfield=bff,lutyuv=y=val-14", "", ""},
 };
 
 TEST(VapourSynthRepair, GivesRokinasFramesInEveryFormat) {
