@@ -40,7 +40,7 @@ FieldPlan PlanFields(FieldsOption option, bool raw, Y4mInterlace header) {
     return {FieldPlan::Kind::kWhole, "off (auto: no interlace tag in the header)"};
 }
 
-bool FilterAsFields(const FieldPlan& plan, std::string_view frame_parameters) {
+bool FilterAsFields(const FieldPlan& plan, Y4mInterlace frame) {
     switch (plan.kind) {
         case FieldPlan::Kind::kWhole:
             return false;
@@ -49,6 +49,5 @@ bool FilterAsFields(const FieldPlan& plan, std::string_view frame_parameters) {
         case FieldPlan::Kind::kEachFrame:
             break;
     }
-    const Y4mInterlace frame = FrameInterlace(frame_parameters);
     return frame == Y4mInterlace::kTopFirst || frame == Y4mInterlace::kBottomFirst;
 }

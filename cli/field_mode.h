@@ -29,5 +29,5 @@ struct FieldPlan {
 // `header` is the Y4M header's interlace tag; raw input has none.
 FieldPlan PlanFields(FieldsOption option, bool raw, Y4mInterlace header);
 
-// Whether the frame whose header carried `frame_parameters` is filtered field by field.
-bool FilterAsFields(const FieldPlan& plan, std::string_view frame_parameters);
+// Whether a frame whose own tags say `frame` is filtered field by field.
+bool FilterAsFields(const FieldPlan& plan, Y4mInterlace frame);

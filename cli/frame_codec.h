@@ -2,23 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
-#include <string>
 
 #include "host/pixel_yc.h"
-#include "video/byte_source.h"
 #include "video/y4m_format.h"
-#include "video/y4m_reader.h"
 
-// How the frames of one stream travel between their bytes and the filter's
-// picture: Y4M planes, or raw PixelYC frames.
+// How the frames of one stream travel between their samples and the filter's
+// picture: planes (of a Y4M stream or a media file), or raw PixelYC frames.
 struct FrameCodec {
     int32_t width = 0;
     int32_t height = 0;
     size_t frame_bytes = 0;
-    // Reads the next frame into `samples` (frame_bytes long).
-    std::function<FrameReadResult(const ByteSource& source, uint8_t* samples)> read;
     // samples -> picture (width x height pixels, rows width apart), and the
     // same into `copy`: the picture stays as it came while the copy is filtered.
     std::function<void(const uint8_t* samples, PixelYC* picture, PixelYC* copy)> to_picture;
@@ -28,9 +22,6 @@ struct FrameCodec {
     std::function<void(const PixelYC* original, const PixelYC* filtered, uint8_t* samples, int32_t row_begin,
                        int32_t row_end)>
         store;
-    // Writes one frame, with the parameters its header line had; false when
-    // the output refused it.
-    std::function<bool(std::FILE* output, const std::string& parameters, const uint8_t* samples)> write;
 };
 
 FrameCodec Y4mCodec(const Y4mFormat& format);

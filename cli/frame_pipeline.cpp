@@ -1,10 +1,8 @@
 #include "cli/frame_pipeline.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,7 +36,7 @@ struct Slot {
     bool as_fields = false;  // filtered field by field
     int64_t repaired = 0;    // luma samples repaired
     bool written = false;
-    std::string parameters;
+    FrameTags tags;
     std::unique_ptr<uint8_t[]> samples;  // frame_bytes long once the slot was first used
 };
 
@@ -46,12 +44,12 @@ std::string FrameName(int64_t frame) { return "frame " + std::to_string(frame); 
 
 class Pipeline {
 public:
-    Pipeline(const FilterHost& host, const FrameCodec& codec, const ByteSource& input,
-             std::FILE* output, int threads, const FrameChooser& choose)
-        : host_(host), codec_(codec), input_(input), output_(output), window_(WindowFor(codec, threads)),
+    Pipeline(const FilterHost& host, const FrameCodec& codec, FrameSource& source, FrameSink& sink, int threads,
+             const FrameChooser& choose)
+        : host_(host), codec_(codec), source_(source), sink_(sink), window_(WindowFor(codec, threads)),
           choose_(choose), slots_(window_.slots), images_(window_.picture_sets) {}
 
-    PipelineResult Run(const std::function<void(int64_t)>& progress) {
+    PipelineResult Run(const ProgressCall& progress) {
         std::thread reader([this] { ReadFrames(); });
         std::vector<std::thread> workers;
         for (size_t i = 0; i < window_.workers; ++i) workers.emplace_back([this] { Work(); });
@@ -134,8 +132,9 @@ private:
             }
             // The slot is free: nobody else touches it until it is published.
             if (!slot.samples) slot.samples = std::make_unique_for_overwrite<uint8_t[]>(codec_.frame_bytes);
+            FrameTags tags;
             FrameReadResult read = frame < INT32_MAX - 1
-                                       ? codec_.read(input_, slot.samples.get())
+                                       ? source_.Read(slot.samples.get(), &tags)
                                        : FrameReadResult{FrameRead::kMalformed, {}, "too many frames"};
             std::lock_guard lock(mutex_);
             reading_ = false;
@@ -147,7 +146,7 @@ private:
                 }
                 break;
             }
-            slot.parameters = std::move(read.frame_parameters);
+            slot.tags = std::move(tags);
             slot.frame = frame;
             frames_read_ = frame + 1;
             changed_.notify_all();
@@ -227,7 +226,7 @@ private:
                 }
                 codec_.to_picture(slot.samples.get(), images.picture.get(), images.edit.get());
                 // Built once here, not by each of the three frame calls that align with this picture.
-                const FrameChoices choices = choose_(slot.parameters);
+                const FrameChoices choices = choose_(slot.tags);
                 if (choices.motion) {
                     BuildPictureLuma(images.picture.get(), codec_.width, codec_.height, choices.fields,
                                      choices.motion_settings, &images.luma);
@@ -251,7 +250,7 @@ private:
 
     bool Filter(const Task& task, Slot& slot, const FrameImages& images, PixelYC* temp,
                 NeighbourScratch* neighbours) {
-        const FrameChoices choices = choose_(slot.parameters);
+        const FrameChoices choices = choose_(slot.tags);
         const PixelYC* const original = images.picture.get();
         uint8_t* const samples = slot.samples.get();
         const FrameResult result = RepairFrame(host_, task.pictures, choices, images.edit.get(), temp, neighbours,
@@ -264,7 +263,7 @@ private:
         return true;
     }
 
-    void WriteFrames(const std::function<void(int64_t)>& progress) {
+    void WriteFrames(const ProgressCall& progress) {
         for (int64_t frame = 0;; ++frame) {
             Slot& slot = SlotOf(frame);
             {
@@ -280,11 +279,13 @@ private:
                     return;
                 }
             }
-            if (!codec_.write(output_, slot.parameters, slot.samples.get())) {
+            if (std::string refused = sink_.Write(slot.tags, slot.samples.get()); !refused.empty()) {
                 std::lock_guard lock(mutex_);
-                error_ = std::string("cannot write the output: ") + std::strerror(errno);
+                error_ = std::move(refused);
                 return;
             }
+            // The slot is free for another frame once it is written: what the progress call reads goes first.
+            const FrameTags last = progress ? slot.tags : FrameTags{};
             {
                 std::lock_guard lock(mutex_);
                 slot.written = true;
@@ -294,14 +295,14 @@ private:
                 ReleaseFinishedSlots();
             }
             changed_.notify_all();
-            if (progress) progress(frame + 1);
+            if (progress) progress(frame + 1, last);
         }
     }
 
     const FilterHost& host_;
     const FrameCodec& codec_;
-    const ByteSource& input_;
-    std::FILE* const output_;
+    FrameSource& source_;
+    FrameSink& sink_;
     const FrameWindow window_;
     const FrameChooser& choose_;
 
@@ -323,9 +324,8 @@ private:
 
 }  // namespace
 
-PipelineResult RunPipeline(const FilterHost& host, const FrameCodec& codec, const ByteSource& input,
-                           std::FILE* output, int threads, const FrameChooser& choose,
-                           const std::function<void(int64_t frames_written)>& progress) {
-    Pipeline pipeline(host, codec, input, output, std::max(threads, 1), choose);
+PipelineResult RunPipeline(const FilterHost& host, const FrameCodec& codec, FrameSource& source, FrameSink& sink,
+                           int threads, const FrameChooser& choose, const ProgressCall& progress) {
+    Pipeline pipeline(host, codec, source, sink, std::max(threads, 1), choose);
     return pipeline.Run(progress);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,8 +24,9 @@
 #include "frame_host/filter_host.h"
 #include "host/registration.h"
 #include "video/byte_source.h"
+#include "video/raw_stream.h"
 #include "video/y4m_reader.h"
-#include "video/y4m_writer.h"
+#include "video/y4m_stream.h"
 
 namespace {
 
@@ -119,8 +121,16 @@ int Run(const Options& options) {
     if (out == nullptr) {
         return Fail(kExitInputOrOutput, "cannot open output " + options.output + ": " + std::strerror(errno));
     }
-    if (!options.raw && !WriteY4mHeader(out, format)) {
-        return Fail(kExitInputOrOutput, std::string("cannot write the output: ") + std::strerror(errno));
+    std::unique_ptr<FrameSource> source;
+    std::unique_ptr<FrameSink> sink;
+    if (options.raw) {
+        source = std::make_unique<RawSource>(input, codec.frame_bytes);
+        sink = std::make_unique<RawSink>(out, codec.frame_bytes);
+    } else {
+        source = std::make_unique<Y4mSource>(input, format);
+        auto y4m_sink = std::make_unique<Y4mSink>(out, format);
+        if (const std::string error = y4m_sink->WriteHeader(); !error.empty()) return Fail(kExitInputOrOutput, error);
+        sink = std::move(y4m_sink);
     }
 
     std::optional<ProgressMeter> meter;
@@ -135,14 +145,15 @@ int Run(const Options& options) {
         choices.chroma_shift_x = format.chroma_shift_x;
         choices.chroma_shift_y = format.chroma_shift_y;
     }
-    const FrameChooser choose = [&](const std::string& frame_parameters) {
+    const FrameChooser choose = [&](const FrameTags& tags) {
         FrameChoices frame = choices;
-        frame.fields = FilterAsFields(plan, frame_parameters);
+        frame.fields = FilterAsFields(plan, tags.interlace);
         return frame;
     };
-    const PipelineResult result = RunPipeline(host, codec, input, out, threads.threads, choose, [&](int64_t done) {
-        if (meter) meter->Update(done);
-    });
+    const PipelineResult result =
+        RunPipeline(host, codec, *source, *sink, threads.threads, choose, [&](int64_t done, const FrameTags&) {
+            if (meter) meter->Update(done);
+        });
     if (meter) meter->Finish(result.frames_written);
     if (!options.quiet) {
         RunFacts facts;
@@ -155,9 +166,7 @@ int Run(const Options& options) {
     }
 
     std::string error = result.error;
-    if (std::fflush(out) != 0 && error.empty()) {
-        error = std::string("cannot write the output: ") + std::strerror(errno);
-    }
+    if (std::string finished = sink->Finish(); !finished.empty() && error.empty()) error = std::move(finished);
     if (out != stdout) std::fclose(out);
     const int code = error.empty() ? 0 : Fail(kExitInputOrOutput, error);
     if (result.reader_running) {
