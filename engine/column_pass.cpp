@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/image.h"
+#include "engine/neighbour_frame.h"
 #include "engine/neighbour_tests.h"
 #include "engine/reference/reference.h"
 #include "engine/repair_pass.h"
@@ -30,8 +31,8 @@ namespace {
 struct PassImages {
     PixelYC* source;
     PixelYC* work;
-    const PixelYC* prev;
-    const PixelYC* next;
+    NeighbourFrame prev;
+    NeighbourFrame next;
     int32_t width;
     int32_t height;
     int32_t stride;
@@ -43,6 +44,8 @@ struct PassImages {
 const PixelYC* SourceRow(const PassImages& f, int32_t row) {
     return ImageRow(f.source, f.stride, row);
 }
+
+NeighbourGeometry GeometryOf(const PassImages& f) { return {f.width, f.height, f.stride}; }
 
 // The spike and sign-pattern tests at (k, x), on the unclamped source lumas.
 bool SpikeShaped(const PassImages& f, int32_t k, int32_t x) {
@@ -71,8 +74,8 @@ bool WriteRepair(const PassImages& f, int32_t k, int32_t x) {
 // provisional repair when they pass and tells whether it left a mark.
 bool ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
     PixelYC s = SourceRow(f, k)[x];
-    const PixelYC& p = ImageRow(f.prev, f.stride, k)[x];
-    const PixelYC& n = ImageRow(f.next, f.stride, k)[x];
+    const PixelYC& p = NeighbourPixel(f.prev, GeometryOf(f), k, x);
+    const PixelYC& n = NeighbourPixel(f.next, GeometryOf(f), k, x);
     const int32_t still_level = f.thresholds.still_level;
     if (StillAgainst(s, p, still_level) || StillAgainst(s, n, still_level)) return false;
     s.y = std::max<int16_t>(s.y, 0);
@@ -114,10 +117,11 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
                                row(ls),
                                row(2 * ls),
                                work,
-                               ImageRow(f.prev, f.stride, k),
-                               ImageRow(f.next, f.stride, k),
-                               ImageRow(f.prev, f.stride, k + ls),
-                               ImageRow(f.next, f.stride, k + ls),
+                               &f.prev,
+                               &f.next,
+                               GeometryOf(f),
+                               k,
+                               ls,
                                width,
                                repairable,
                                f.field_mode,
@@ -225,15 +229,15 @@ private:
     bool done_ = false;
 };
 
-PassImages ImagesOf(const FrameProcInfo* info, const PixelYC* prev_image,
-                    const PixelYC* next_image, int line_step, bool field_mode,
+PassImages ImagesOf(const FrameProcInfo* info, const NeighbourFrame& prev_image,
+                    const NeighbourFrame& next_image, int line_step, bool field_mode,
                     const Thresholds& thresholds) {
     return {info->edit_image, info->temp_image, prev_image, next_image, info->width,
             info->height,     info->max_width,  line_step,  field_mode, thresholds};
 }
 
-void RunPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-             const PixelYC* next_image, int line_step, bool field_mode,
+void RunPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
+             const NeighbourFrame& next_image, int line_step, bool field_mode,
              const Thresholds& thresholds) {
     RowWisePass pass(table,
                      ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds));
@@ -243,8 +247,8 @@ void RunPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_
 // The second pass reads the work image of the first as its source and
 // writes into the first one's source, a few rows behind it: it examines a
 // row once the first pass has finished every row that row reads.
-void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-                  const PixelYC* next_image, int line_step, bool field_mode,
+void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
+                  const NeighbourFrame& next_image, int line_step, bool field_mode,
                   const Thresholds& thresholds) {
     const PassImages images =
         ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds);
@@ -275,10 +279,10 @@ void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const PixelYC* 
 
 // The row-wise pass assumes the line steps of the filter and neighbour frames
 // apart from the images it writes; anything else takes the plain form.
-bool RowWiseFits(const FrameProcInfo* info, const PixelYC* prev_image, const PixelYC* next_image,
+bool RowWiseFits(const FrameProcInfo* info, const NeighbourFrame& prev_image, const NeighbourFrame& next_image,
                  int line_step) {
-    const auto separate = [info](const PixelYC* image) {
-        return image != info->edit_image && image != info->temp_image;
+    const auto separate = [info](const NeighbourFrame& image) {
+        return image.picture != info->edit_image && image.picture != info->temp_image;
     };
     return (line_step == 1 || line_step == 2) && separate(prev_image) && separate(next_image);
 }
@@ -294,8 +298,8 @@ void ColumnPass(FrameProcInfo* info, const PixelYC* prev_image, const PixelYC* n
     RunPass(nullptr, info, prev_image, next_image, line_step, field_mode, thresholds);
 }
 
-void RepairPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-                const PixelYC* next_image, int16_t* profile, int line_step, bool field_mode,
+void RepairPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
+                const NeighbourFrame& next_image, int16_t* profile, int line_step, bool field_mode,
                 const Thresholds& thresholds) {
     if (!RowWiseFits(info, prev_image, next_image, line_step)) {
         ColumnPassReference(info, prev_image, next_image, profile, line_step, field_mode,
@@ -305,8 +309,8 @@ void RepairPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* pr
     RunPass(table, info, prev_image, next_image, line_step, field_mode, thresholds);
 }
 
-void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-                     const PixelYC* next_image, int16_t* profile, int line_step,
+void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
+                     const NeighbourFrame& next_image, int16_t* profile, int line_step,
                      bool field_mode, const Thresholds& thresholds) {
     if (!RowWiseFits(info, prev_image, next_image, line_step)) {
         for (int pass = 0; pass < 2; ++pass) {

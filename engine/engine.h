@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "host/filter_table.h"
 #include "host/frame_proc_info.h"
 #include "host/host_services.h"
 #include "host/pixel_yc.h"
 #include "host/settings.h"
+#include "engine/neighbour_frame.h"
 #include "engine/thresholds.h"
 
 // The frame callback: repairs the frame at info->edit_image and hands the
@@ -17,8 +19,16 @@ extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info);
 
 // The same frame call with thresholds of the caller's own, for hosts that
 // keep one set per filter instance; `table` supplies the other settings and
-// the host services as for FilterProc.
-int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds);
+// the host services as for FilterProc. A host that moves its neighbour
+// frames onto the frame block by block names in `moved` the pictures it
+// hands out unmoved and their block shifts: the passes then read those
+// pictures through the shifts, with the same result as if the host had
+// handed out moved copies of them.
+int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds,
+                std::span<const MovedNeighbour> moved = {});
+
+// The thresholds FilterUpdate derived last, as FilterProc compares against them.
+Thresholds ProcessThresholds();
 
 // Counts interlace comb hits in the luma of `image`; with display_map, writes
 // each hit's strength (0 elsewhere) into the luma of comb_map's frame area.

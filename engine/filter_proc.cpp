@@ -21,9 +21,19 @@ void WriteCombMapPicture(const FrameProcInfo* info, const PixelYC* comb_map, Pix
     }
 }
 
+// The neighbour frame of the picture the host handed out: through its
+// block shifts when the host named it as moved.
+NeighbourFrame NeighbourOf(const PixelYC* picture, std::span<const MovedNeighbour> moved) {
+    for (const MovedNeighbour& m : moved) {
+        if (m.picture == picture) return {picture, &m.shifts};
+    }
+    return picture;
+}
+
 }  // namespace
 
-int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds) {
+int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds,
+                std::span<const MovedNeighbour> moved) {
     auto* profile = static_cast<int16_t*>(AllocateScratch(CountOf(info->height), sizeof(int16_t)));
     auto* comb_map = static_cast<PixelYC*>(AllocateScratch(
         SaturatingProduct(CountOf(info->max_width), CountOf(info->max_height)), sizeof(PixelYC)));
@@ -65,21 +75,24 @@ int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thres
 
     // Without any neighbour picture nothing can be judged still or moving.
     if (prev_image == nullptr) return finish(1);
+    const NeighbourFrame prev = NeighbourOf(prev_image, moved);
+    const NeighbourFrame next = NeighbourOf(next_image, moved);
 
     // Each pass repairs edit_image into temp_image, and the two are exchanged.
     const int32_t passes = table->track[kTrackPasses];
     int32_t p = 0;
     for (; p + 2 <= passes; p += 2) {
-        RepairTwoPasses(table, info, prev_image, next_image, profile, line_step, field_mode,
-                        thresholds);
+        RepairTwoPasses(table, info, prev, next, profile, line_step, field_mode, thresholds);
     }
     if (p < passes) {
-        RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode, thresholds);
+        RepairPass(table, info, prev, next, profile, line_step, field_mode, thresholds);
         std::swap(info->edit_image, info->temp_image);
     }
     return finish(1);
 }
 
+Thresholds ProcessThresholds() { return {spike_level, still_level, comb_level}; }
+
 extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info) {
-    return FilterFrame(table, info, Thresholds{spike_level, still_level, comb_level});
+    return FilterFrame(table, info, ProcessThresholds());
 }

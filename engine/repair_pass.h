@@ -3,19 +3,21 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "engine/neighbour_frame.h"
 
 // One repair pass of the driver: ColumnPass and then RowPass on the same
 // frame, leaving every byte exactly as the two would one after the other.
 // It works row by row and resolves the marks of each row while that row is
-// still in cache, instead of sweeping the frame twice.
-void RepairPass(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-                const PixelYC* next_image, int16_t* profile, int line_step, bool field_mode,
+// still in cache, instead of sweeping the frame twice. The neighbour frames
+// may be moved pictures (see neighbour_frame.h).
+void RepairPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
+                const NeighbourFrame& next_image, int16_t* profile, int line_step, bool field_mode,
                 const Thresholds& thresholds);
 
 // Two such passes, the second on the result of the first with the images
 // exchanged, leaving both images exactly as RepairPass, an exchange,
 // RepairPass and an exchange back would. The second pass follows the first
 // a few rows behind, while the rows it reads are still in cache.
-void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const PixelYC* prev_image,
-                     const PixelYC* next_image, int16_t* profile, int line_step, bool field_mode,
+void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
+                     const NeighbourFrame& next_image, int16_t* profile, int line_step, bool field_mode,
                      const Thresholds& thresholds);

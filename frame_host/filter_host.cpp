@@ -52,9 +52,16 @@ void ConnectEngine(const int32_t (&track)[kTrackCount], const int32_t (&check)[k
     host->thresholds = ThresholdsOfTracks(host->track);
 }
 
-int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture) {
+bool ReadsBlockShifts(const FilterHost& host) {
+    return host.own_thresholds || (host.table != nullptr && host.table->frame_callback == FilterProc);
+}
+
+int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture,
+                   std::span<const MovedNeighbour> moved) {
     // The filter only reads its record; the callback takes it non-const.
     FilterTable* table = field_picture ? const_cast<FilterTable*>(&host.field_table) : host.table;
-    if (host.own_thresholds) return FilterFrame(table, info, host.thresholds);
+    if (host.own_thresholds) return FilterFrame(table, info, host.thresholds, moved);
+    // FilterProc itself, with the pictures to read through block shifts.
+    if (ReadsBlockShifts(host)) return FilterFrame(table, info, ProcessThresholds(), moved);
     return host.table->frame_callback(table, info);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "engine/neighbour_frame.h"
 #include "engine/thresholds.h"
 #include "host/filter_table.h"
 #include "host/frame_proc_info.h"
@@ -35,6 +37,12 @@ struct FrameNeighbours {
     const PixelYC* pictures[3] = {};
     int64_t frame = 0;
     int64_t frame_count = 0;
+    // The neighbour pictures that the filter is to read through block shifts
+    // (moved onto the frame), for a filter that can (ReadsBlockShifts).
+    MovedNeighbour moved[2] = {};
+    int moved_count = 0;
+
+    std::span<const MovedNeighbour> Moved() const { return {moved, static_cast<size_t>(moved_count)}; }
 };
 
 // Points the record's host slots at `host` (which must stay put while the
@@ -50,6 +58,13 @@ bool ConnectFilter(FilterTable* table, const int32_t (&track)[kTrackCount],
 void ConnectEngine(const int32_t (&track)[kTrackCount], const int32_t (&check)[kCheckCount],
                    FilterHost* host);
 
+// Whether the host's filter is the engine linked into the program, which
+// reads neighbour pictures through block shifts; a plug-in's filter needs
+// moved copies of them.
+bool ReadsBlockShifts(const FilterHost& host);
+
 // One frame call, of a whole frame or of a field picture; returns what the
-// filter returned.
-int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture = false);
+// filter returned. `moved` (for a filter that ReadsBlockShifts) names the
+// neighbour pictures to read through block shifts.
+int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture = false,
+                   std::span<const MovedNeighbour> moved = {});

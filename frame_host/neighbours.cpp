@@ -1,7 +1,7 @@
 #include "frame_host/neighbours.h"
 
 FrameNeighbours ChooseNeighbours(const FramePictures& pictures, size_t first_pixel, int32_t stride, int32_t rows,
-                                 const MotionSettings* motion, NeighbourScratch* scratch) {
+                                 const MotionSettings* motion, NeighbourScratch* scratch, bool shifts_read) {
     FrameNeighbours neighbours;
     neighbours.pictures[0] = pictures.previous + first_pixel;
     neighbours.pictures[1] = pictures.current + first_pixel;
@@ -10,18 +10,30 @@ FrameNeighbours ChooseNeighbours(const FramePictures& pictures, size_t first_pix
     neighbours.frame_count = pictures.frame_count;
     if (motion == nullptr || scratch == nullptr) return neighbours;
 
+    const PictureView current{neighbours.pictures[1], pictures.width, rows, stride};
+    const BuiltPyramids built{PyramidOf(pictures.luma[0], first_pixel, pictures.width, stride),
+                              PyramidOf(pictures.luma[1], first_pixel, pictures.width, stride),
+                              PyramidOf(pictures.luma[2], first_pixel, pictures.width, stride)};
+    if (shifts_read) {
+        const NeighbourMotion found = EstimateNeighbourMotion(neighbours.pictures[0], current, neighbours.pictures[2],
+                                                              *motion, &scratch->motion, built);
+        const int ends[2] = {0, 2};
+        const MotionField* fields[2] = {found.previous, found.next};
+        for (int i = 0; i < 2; ++i) {
+            if (fields[i] == nullptr) continue;
+            neighbours.moved[neighbours.moved_count++] = {neighbours.pictures[ends[i]], ShiftsOf(*fields[i])};
+        }
+        return neighbours;
+    }
+
     const size_t pixels = static_cast<size_t>(pictures.width) * static_cast<size_t>(pictures.height);
     if (scratch->aligned_pixels < pixels) {
         for (auto& picture : scratch->aligned) picture = std::make_unique_for_overwrite<PixelYC[]>(pixels);
         scratch->aligned_pixels = pixels;
     }
     const AlignedNeighbours aligned =
-        AlignNeighbours(neighbours.pictures[0], {neighbours.pictures[1], pictures.width, rows, stride},
-                        neighbours.pictures[2], *motion, &scratch->motion, scratch->aligned[0].get() + first_pixel,
-                        scratch->aligned[1].get() + first_pixel,
-                        {PyramidOf(pictures.luma[0], first_pixel, pictures.width, stride),
-                         PyramidOf(pictures.luma[1], first_pixel, pictures.width, stride),
-                         PyramidOf(pictures.luma[2], first_pixel, pictures.width, stride)});
+        AlignNeighbours(neighbours.pictures[0], current, neighbours.pictures[2], *motion, &scratch->motion,
+                        scratch->aligned[0].get() + first_pixel, scratch->aligned[1].get() + first_pixel, built);
     neighbours.pictures[0] = aligned.previous;
     neighbours.pictures[2] = aligned.next;
     return neighbours;

@@ -9,9 +9,10 @@
 #include "motion/align_neighbours.h"
 
 // What a caller keeps for its frame calls, one per thread at a time: the
-// motion search's buffers and the two aligned neighbour frames (both fields
-// of a frame share them, each in its own rows). Sized by the first frame
-// that aligns; nothing in it carries over from one frame to the next.
+// motion search's buffers and, for a filter that needs moved copies of the
+// neighbour frames, the two copies (both fields of a frame share them, each
+// in its own rows). Sized by the first frame that aligns; nothing in it
+// carries over from one frame to the next.
 struct NeighbourScratch {
     MotionScratch motion;
     std::unique_ptr<PixelYC[]> aligned[2];
@@ -24,7 +25,10 @@ struct NeighbourScratch {
 // frame rows) apart, `rows` of them. With `motion` (and `scratch`), the
 // previous and the next picture are moved onto the current one block by
 // block, so that the filter compares each pixel with the same detail in the
-// neighbour frames even where the picture moves. This is the one place that
-// chooses what the filter compares a picture with.
+// neighbour frames even where the picture moves: with `shifts_read`, the
+// filter reads them through the block shifts that the result names (which
+// live in `scratch` until its next use), else they are moved into copies in
+// `scratch`. This is the one place that chooses what the filter compares a
+// picture with.
 FrameNeighbours ChooseNeighbours(const FramePictures& pictures, size_t first_pixel, int32_t stride, int32_t rows,
-                                 const MotionSettings* motion, NeighbourScratch* scratch);
+                                 const MotionSettings* motion, NeighbourScratch* scratch, bool shifts_read);

@@ -18,7 +18,8 @@ PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, co
                        size_t first_pixel, int32_t stride, int32_t rows, bool field_picture, PixelYC* edit,
                        PixelYC* temp, NeighbourScratch* scratch) {
     FrameNeighbours neighbours = ChooseNeighbours(pictures, first_pixel, stride, rows,
-                                                  choices.motion ? &choices.motion_settings : nullptr, scratch);
+                                                  choices.motion ? &choices.motion_settings : nullptr, scratch,
+                                                  ReadsBlockShifts(host));
     FrameProcInfo info{};
     info.edit_image = edit + first_pixel;
     info.temp_image = temp + first_pixel;
@@ -31,7 +32,7 @@ PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, co
     info.frame = static_cast<int32_t>(pictures.frame);
     info.frame_count = static_cast<int32_t>(std::min<int64_t>(pictures.frame_count, INT32_MAX));
     info.edit_handle = &neighbours;
-    if (FilterOneFrame(host, &info, field_picture) == 0) return nullptr;
+    if (FilterOneFrame(host, &info, field_picture, neighbours.Moved()) == 0) return nullptr;
     return info.edit_image - first_pixel;
 }
 

@@ -21,45 +21,59 @@ bool NothingMoves(const MotionField& field) {
     return true;
 }
 
-// The neighbour moved onto the current picture: `out`, or the neighbour
-// itself when no block moves (and `copy_always` is false), which is the same
-// picture without the copy.
-const PixelYC* AlignToCurrent(const PixelYC* neighbour, const LumaPyramid* built, const PictureView& current,
+// The field that moves `neighbour` onto the current picture, or null when no
+// block moves.
+const MotionField* MotionOnto(const PixelYC* neighbour, const LumaPyramid* built, const PictureView& current,
                               const LumaPyramid& current_pyramid, const MotionSettings& settings,
-                              NeighbourSearch* search, PixelYC* out, bool copy_always = false) {
+                              NeighbourSearch* search) {
     const LumaPyramid& pyramid = PyramidOf(neighbour, current, built, settings, &search->pyramid);
     EstimateMotion(current_pyramid, pyramid, settings, &search->coarse_fields, &search->field);
-    if (!copy_always && NothingMoves(search->field)) return neighbour;
-    CompensateMotion(neighbour, current.width, current.height, current.stride, search->field, out);
-    return out;
+    return NothingMoves(search->field) ? nullptr : &search->field;
 }
 
 }  // namespace
 
-AlignedNeighbours AlignNeighbours(const PixelYC* previous, const PictureView& current, const PixelYC* next,
-                                  const MotionSettings& settings, MotionScratch* scratch, PixelYC* out_previous,
-                                  PixelYC* out_next, const BuiltPyramids& built) {
-    AlignedNeighbours aligned{previous, next};
+NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureView& current, const PixelYC* next,
+                                        const MotionSettings& settings, MotionScratch* scratch,
+                                        const BuiltPyramids& built) {
+    NeighbourMotion motion;
     const bool align_previous = previous != current.pixels;
     const bool align_next = next != current.pixels && next != previous;
-    if (current.width <= 0 || current.height <= 0 || (!align_previous && !align_next)) return aligned;
+    if (current.width <= 0 || current.height <= 0 || (!align_previous && !align_next)) return motion;
     const LumaPyramid& current_pyramid = PyramidOf(current.pixels, current, built.current, settings, &scratch->current);
-    auto align_next_picture = [&] {
-        aligned.next = AlignToCurrent(next, built.next, current, current_pyramid, settings, &scratch->neighbours[1],
-                                      out_next);
+    auto motion_of_next = [&] {
+        motion.next = MotionOnto(next, built.next, current, current_pyramid, settings, &scratch->neighbours[1]);
     };
     std::thread next_thread;
-    if (align_next && align_previous) next_thread = std::thread(align_next_picture);
+    if (align_next && align_previous) next_thread = std::thread(motion_of_next);
     if (align_previous) {
-        aligned.previous = AlignToCurrent(previous, built.previous, current, current_pyramid, settings,
-                                          &scratch->neighbours[0], out_previous);
+        motion.previous =
+            MotionOnto(previous, built.previous, current, current_pyramid, settings, &scratch->neighbours[0]);
     }
     if (next_thread.joinable()) {
         next_thread.join();
     } else if (align_next) {
-        align_next_picture();
+        motion_of_next();
     }
-    if (next == previous) aligned.next = aligned.previous;
+    if (next == previous) motion.next = motion.previous;
+    return motion;
+}
+
+AlignedNeighbours AlignNeighbours(const PixelYC* previous, const PictureView& current, const PixelYC* next,
+                                  const MotionSettings& settings, MotionScratch* scratch, PixelYC* out_previous,
+                                  PixelYC* out_next, const BuiltPyramids& built) {
+    const NeighbourMotion motion = EstimateNeighbourMotion(previous, current, next, settings, scratch, built);
+    AlignedNeighbours aligned{previous, next};
+    auto move = [&](const PixelYC* neighbour, const MotionField& field, PixelYC* out) {
+        CompensateMotion(neighbour, current.width, current.height, current.stride, field, out);
+        return out;
+    };
+    if (motion.previous != nullptr) aligned.previous = move(previous, *motion.previous, out_previous);
+    if (next == previous) {
+        aligned.next = aligned.previous;
+    } else if (motion.next != nullptr) {
+        aligned.next = move(next, *motion.next, out_next);
+    }
     return aligned;
 }
 
@@ -67,5 +81,7 @@ void AlignNeighbour(const PixelYC* neighbour, const PictureView& current, const 
                     MotionScratch* scratch, PixelYC* out) {
     if (current.width <= 0 || current.height <= 0) return;
     const LumaPyramid& current_pyramid = PyramidOf(current.pixels, current, nullptr, settings, &scratch->current);
-    AlignToCurrent(neighbour, nullptr, current, current_pyramid, settings, &scratch->neighbours[0], out, true);
+    NeighbourSearch* search = &scratch->neighbours[0];
+    MotionOnto(neighbour, nullptr, current, current_pyramid, settings, search);
+    CompensateMotion(neighbour, current.width, current.height, current.stride, search->field, out);
 }

@@ -51,6 +51,20 @@ struct BuiltPyramids {
     const LumaPyramid* current = nullptr;
     const LumaPyramid* next = nullptr;
 };
+// The block motion that moves `previous` and `next` onto `current`, found
+// as AlignNeighbours finds it (on two threads at once, pyramids from `built`
+// or built here), but without moving any picture: null for a neighbour
+// handed on as it is (the current picture itself, or nothing moves), and for
+// `next` the field of `previous` when the two are one picture. The fields
+// live in `scratch` until its next use.
+struct NeighbourMotion {
+    const MotionField* previous = nullptr;
+    const MotionField* next = nullptr;
+};
+NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureView& current, const PixelYC* next,
+                                        const MotionSettings& settings, MotionScratch* scratch,
+                                        const BuiltPyramids& built = {});
+
 AlignedNeighbours AlignNeighbours(const PixelYC* previous, const PictureView& current, const PixelYC* next,
                                   const MotionSettings& settings, MotionScratch* scratch, PixelYC* out_previous,
                                   PixelYC* out_next, const BuiltPyramids& built = {});

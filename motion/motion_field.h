@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/neighbour_frame.h"
+
 // One whole-pixel displacement: the block of the current picture at (x, y)
-// is matched by the neighbour picture's block at (x + dx, y + dy).
-struct MotionVector {
-    int32_t dx = 0;
-    int32_t dy = 0;
-    friend bool operator==(const MotionVector&, const MotionVector&) = default;
-};
+// is matched by the neighbour picture's block at (x + dx, y + dy). It is the
+// block shift through which the filter can read the neighbour.
+using MotionVector = BlockShift;
 
 // A vector for every block of a picture, row by row. Blocks are `block`
 // pixels square; those of the last column and row are cut at the picture's
@@ -25,3 +24,8 @@ struct MotionField {
         return vectors[static_cast<size_t>(row) * columns + column];
     }
 };
+
+// The field as the filter reads a neighbour through it (while the field lives).
+inline BlockShifts ShiftsOf(const MotionField& field) {
+    return {field.block, field.columns, field.rows, field.vectors.data()};
+}

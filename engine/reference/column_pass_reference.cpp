@@ -1,11 +1,12 @@
 #include <cstdlib>
 
 #include "engine/image.h"
+#include "engine/neighbour_frame.h"
 #include "engine/neighbour_tests.h"
 #include "engine/reference/reference.h"
 
-void ColumnPassReference(FrameProcInfo* info, const PixelYC* prev_image,
-                         const PixelYC* next_image, int16_t* profile, int line_step,
+void ColumnPassReference(FrameProcInfo* info, const NeighbourFrame& prev_image,
+                         const NeighbourFrame& next_image, int16_t* profile, int line_step,
                          bool field_mode, const Thresholds& thresholds) {
     const int32_t spike_level = thresholds.spike_level;
     const int32_t still_level = thresholds.still_level;
@@ -17,6 +18,7 @@ void ColumnPassReference(FrameProcInfo* info, const PixelYC* prev_image,
     auto at = [stride](auto* image, int32_t row, int32_t column) -> auto& {
         return ImageRow(image, stride, row)[column];
     };
+    const NeighbourGeometry geometry{width, height, stride};
 
     for (int32_t x = 0; x < width; ++x) {
         // Too few rows for a border above and below: the frame passes through.
@@ -36,8 +38,8 @@ void ColumnPassReference(FrameProcInfo* info, const PixelYC* prev_image,
 
         for (int32_t k = line_step; k < height - line_step; ++k) {
             PixelYC& s = at(source, k, x);
-            const PixelYC& p = at(prev_image, k, x);
-            const PixelYC& n = at(next_image, k, x);
+            const PixelYC& p = NeighbourPixel(prev_image, geometry, k, x);
+            const PixelYC& n = NeighbourPixel(next_image, geometry, k, x);
             const bool moving = !StillAgainst(s, p, still_level) && !StillAgainst(s, n, still_level);
             if (s.y < 0) s.y = 0;
 

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
+#include "engine/neighbour_frame.h"
 #include "engine/simd/pixel_groups.h"
 #include "host/pixel_yc.h"
 
 // The source rows around row k that the column pass reads (the rows a line
 // step and two line steps up and down are only read when the row is
-// repairable), the work row it writes, and row k of the neighbour frames.
+// repairable), the work row it writes, and the neighbour frames it compares
+// row k with.
 struct ExamineRows {
     const PixelYC* up2;
     const PixelYC* up;
@@ -20,10 +22,11 @@ struct ExamineRows {
     const PixelYC* down;
     const PixelYC* down2;
     PixelYC* work;
-    const PixelYC* prev;
-    const PixelYC* next;
-    const PixelYC* prev_below;  // row k + line_step of the neighbour frames
-    const PixelYC* next_below;
+    const NeighbourFrame* prev;
+    const NeighbourFrame* next;
+    NeighbourGeometry geometry;  // of the frame and its neighbours
+    int32_t row;             // k
+    int32_t line_step;
     int32_t width;
     bool repairable;
     bool field_mode;

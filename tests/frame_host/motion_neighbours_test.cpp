@@ -9,6 +9,7 @@
 
 #include "frame_host/filter_host.h"
 #include "frame_host/repair_frame.h"
+#include "engine/engine.h"
 #include "host/registration.h"
 #include "tools/seeded_random.h"
 
@@ -171,6 +172,75 @@ TEST(MotionNeighboursOff, HandTheFilterTheFramesAsTheyAre) {
             info.edit_handle = &neighbours;
             ASSERT_EQ(FilterOneFrame(host, &info), 1);
             EXPECT_EQ(Changed(Picture(info.edit_image, info.edit_image + edit.size()), without), 0);
+        }
+    }
+}
+
+// The engine linked in reads the neighbour pictures through the block
+// shifts; a plug-in's filter gets moved copies of them. Both must see the
+// same neighbour pixels: at the picture's edges (shifts past them repeat the
+// edge), with blocks that groups of pixels straddle, in both passes, whole
+// frames and fields, and at the ends of the clip.
+extern "C" int PluginLikeFilter(FilterTable* table, FrameProcInfo* info) { return FilterProc(table, info); }
+
+TEST(MotionNeighboursThroughShifts, SeeWhatMovedCopiesHold) {
+    const Scene scene;
+    std::vector<Picture> clip = {scene.Frame(0, 14, -10), scene.Frame(1, 14, -10), scene.Frame(2, 14, -10)};
+    SeededRandom random(5);
+    for (Picture& frame : clip) {
+        for (int streak = 0; streak < 120; ++streak) {
+            const int32_t y = random.Between(2, kHeight - 3);
+            const int32_t x0 = random.Between(0, kWidth - 2);
+            const int16_t lift = static_cast<int16_t>(random.Between(0, 1) != 0 ? 1400 : -700);
+            for (int32_t x = x0; x < std::min(kWidth, x0 + random.Between(1, 30)); ++x) {
+                frame[static_cast<size_t>(y) * kWidth + x].y += lift;
+            }
+        }
+    }
+    int32_t track[kTrackCount];
+    int32_t check[kCheckCount];
+    for (int i = 0; i < kTrackCount; ++i) track[i] = kTrackSettings[i].initial;
+    for (int i = 0; i < kCheckCount; ++i) check[i] = kCheckSettings[i].initial;
+    track[kTrackThreshold] = 4;  // many pixels look like spikes and are compared
+    track[kTrackMinRun] = 1;
+    FilterTable plugin = *GetFilterTable();
+    plugin.frame_callback = PluginLikeFilter;
+    for (const int32_t passes : {1, 2}) {
+        track[kTrackPasses] = passes;
+        FilterHost linked;
+        FilterHost copies;
+        ASSERT_TRUE(ConnectFilter(GetFilterTable(), track, check, &linked));
+        ASSERT_TRUE(ConnectFilter(&plugin, track, check, &copies));
+        ASSERT_TRUE(ReadsBlockShifts(linked));
+        ASSERT_FALSE(ReadsBlockShifts(copies));
+        for (const bool fields : {false, true}) {
+            for (const int32_t block : {16, 12, 7}) {
+                for (const int64_t frame : {0, 1, 2}) {
+                    FrameChoices choices;
+                    choices.fields = fields;
+                    choices.motion = true;
+                    choices.motion_settings.block = block;
+                    const size_t at = static_cast<size_t>(frame);
+                    FramePictures pictures{clip[at == 0 ? 0 : at - 1].data(), clip[at].data(),
+                                           clip[std::min<size_t>(at + 1, 2)].data(), kWidth, kHeight, frame, 3};
+                    Picture results[2];
+                    int64_t moved_copies = 0;
+                    for (int i = 0; i < 2; ++i) {
+                        NeighbourScratch scratch;
+                        Picture edit = clip[at];
+                        Picture temp(edit.size());
+                        const FrameResult result =
+                            RepairFrame(i == 0 ? linked : copies, pictures, choices, edit.data(), temp.data(), &scratch);
+                        ASSERT_NE(result.picture, nullptr);
+                        results[i].assign(result.picture, result.picture + edit.size());
+                        moved_copies += scratch.aligned_pixels > 0;
+                    }
+                    EXPECT_EQ(moved_copies, 1) << "only the plug-in's filter gets moved copies";
+                    EXPECT_GT(Changed(results[0], clip[at]), 100);
+                    EXPECT_EQ(Changed(results[0], results[1]), 0)
+                        << passes << " passes, fields " << fields << ", block " << block << ", frame " << frame;
+                }
+            }
         }
     }
 }
