@@ -8,7 +8,7 @@
 #include "motion/motion_field.h"
 
 // How the search matches blocks. The defaults are the measured choice
-// (README, "Moving detail").
+// (docs/quality.md, "Moving detail").
 struct MotionSettings {
     int32_t block = 16;            // block side in pixels, at every level of the pyramid
     int32_t top_range = 8;         // full search of ±top_range at the coarsest level
