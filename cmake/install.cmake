@@ -19,3 +19,6 @@ if(ROKINA_MAN_PAGE)
   install(FILES ${ROKINA_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pages the README links to, with their pictures, beside it as in the sources.
+file(GLOB rokina_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${rokina_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

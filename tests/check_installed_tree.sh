@@ -4,8 +4,10 @@
 # What a Linux user gets under PREFIX (or, with --install, under a temporary
 # prefix that `cmake --install BUILD_DIR` fills): bin/rokina runs and repairs a
 # clip with streaks, lib/rokina/rokina.so loaded with --plugin repairs it byte
-# for byte the same, and the manual page renders without warnings and lists
-# every option of --help. STREAKS is tools/streaks of a native build.
+# for byte the same, the manual page renders without warnings and lists
+# every option of --help, and README.md's pages (in share/doc/rokina/, or on
+# top as in the release tarball) came along with every picture and link they
+# point at. STREAKS is tools/streaks of a native build.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
@@ -38,4 +40,11 @@ fi
 cmp "$work/built_in.y4m" "$work/plugin.y4m" || { echo "the installed rokina.so repairs differently" >&2; exit 1; }
 
 bash "$here/../docs/check_man_page.sh" "$prefix/share/man/man1/rokina.1" "$rokina"
-echo "$prefix: rokina and rokina.so repair alike; the manual page renders"
+
+pages="$prefix/share/doc/rokina"
+[ -e "$pages/README.md" ] || pages="$prefix"
+for page in "$here"/../docs/*.md; do
+  [ -e "$pages/docs/$(basename "$page")" ] || { echo "missing $pages/docs/$(basename "$page")" >&2; exit 1; }
+done
+python3 "$here/../docs/check_pages.py" "$pages" >/dev/null
+echo "$prefix: rokina and rokina.so repair alike; the manual page renders; the pages' links resolve"
