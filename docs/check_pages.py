@@ -8,7 +8,9 @@ check_pages.py ROOT
     spaces as hyphens, -1, -2, ... for repeated headings). Links to other
     sites are not followed. ROOT may be the sources or an installed tree.
     The README's quick start must hold exactly one fenced block of commands
-    (.ci/run runs that block as it stands).
+    (.ci/run runs that block as it stands), and every figure (N %, N ×) in a
+    list item of its "How well and how fast" section must stand in the page
+    that the item links to.
 """
 import os
 import re
@@ -19,6 +21,8 @@ HEADING = re.compile(r"^(#{1,6})\s+(.*?)\s*#*\s*$")
 LINK = re.compile(r"!?\[([^\]]*)\]\(\s*<?([^)\s>]+)>?(?:\s+\"[^\"]*\")?\s*\)")
 CODE_SPAN = re.compile(r"(`+)(.+?)\1")
 QUICK_START = re.compile(r"^## Quick start\b")
+FIGURES_SECTION = "## How well and how fast"
+FIGURE = re.compile(r"(?<![\d.])\d+(?:\.\d+)?\s*(?:%|×)")
 
 
 def prose_lines(text):
@@ -106,6 +110,38 @@ def quick_start_blocks(readme_text):
     return blocks
 
 
+def section_items(text, heading):
+    """The list items (with their wrapped lines) of one section of a page."""
+    items, in_section = [], False
+    for line in text.splitlines():
+        if line.startswith("## "):
+            in_section = line.strip() == heading
+        elif in_section and line.startswith("- "):
+            items.append(line[2:])
+        elif in_section and line.startswith("  ") and items:
+            items[-1] += " " + line.strip()
+    return items
+
+
+def unquoted_figures(readme, read):
+    """Figures of the README's figures section that their linked page lacks."""
+    problems = []
+    here = os.path.dirname(readme)
+    for item in section_items(read(readme), FIGURES_SECTION):
+        links = [m.group(2) for m in LINK.finditer(item) if m.group(2).endswith(".md")]
+        if not links:
+            continue
+        page = os.path.normpath(os.path.join(here, links[0]))
+        if not os.path.exists(page):
+            continue  # reported as a broken link
+        text = " ".join(read(page).split())
+        for figure in FIGURE.findall(item):
+            number, unit = re.match(r"([\d.]+)\s*(.)", figure).groups()
+            if not re.search(r"(?<![\d.])" + re.escape(number) + r"\s*" + re.escape(unit), text):
+                problems.append(f"{readme}: '{figure}' under \"{FIGURES_SECTION[3:]}\" is not in {links[0]}")
+    return problems
+
+
 def main(argv):
     if len(argv) != 2:
         sys.exit(__doc__)
@@ -128,6 +164,8 @@ def main(argv):
     blocks = quick_start_blocks(read(checked[0])) if os.path.exists(checked[0]) else []
     if len(blocks) != 1:
         problems.append(f"README.md's quick start has {len(blocks)} fenced blocks, not one")
+    if os.path.exists(checked[0]):
+        problems += unquoted_figures(checked[0], read)
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:
