@@ -1,11 +1,25 @@
 #include "video/byte_source.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
+std::string ReadFailure() { return std::string("cannot read the input: ") + std::strerror(errno); }
+
 ByteSource FileSource(std::FILE* file) {
-    return [file](uint8_t* data, size_t size) { return std::fread(data, 1, size, file); };
+    // The reason is kept, as the stream keeps its error flag: later calls fail alike.
+    auto failure = std::make_shared<int>(0);
+    return [file, failure](uint8_t* data, size_t size) {
+        if (*failure == 0) {
+            errno = 0;
+            const size_t got = std::fread(data, 1, size, file);
+            if (got > 0 || !std::ferror(file)) return got;
+            *failure = errno != 0 ? errno : EIO;
+        }
+        errno = *failure;
+        return kReadFailed;
+    };
 }
 
 ByteSource MemorySource(std::span<const uint8_t> bytes) {

@@ -82,6 +82,10 @@ std::string ParseY4mHeader(std::string_view line, Y4mFormat* format) {
         (line.size() > kY4mSignature.size() && line[kY4mSignature.size()] != ' ')) {
         return "not a YUV4MPEG2 stream (the header does not start with \"YUV4MPEG2 \")";
     }
+    if (line.ends_with('\r')) {
+        return "malformed header: it has CRLF line ends (a carriage return before the line feed, as a text "
+               "editor or a text-mode copy on Windows leaves them); a Y4M stream's lines end in a line feed alone";
+    }
     Y4mFormat parsed;
     parsed.header_line = std::string(line);
     int64_t width = -1;
@@ -126,6 +130,10 @@ std::string ParseY4mHeader(std::string_view line, Y4mFormat* format) {
                 break;
             case 'I':
                 parsed.interlace = StreamInterlace(value);
+                if (parsed.interlace == Y4mInterlace::kUnknown && value != "?") {
+                    return "unsupported interlace tag I" + Shown(value) +
+                           " (Ip progressive, It top field first, Ib bottom field first, Im mixed, I? unknown)";
+                }
                 break;
             default:  // F, A and anything else are carried through unchanged
                 break;

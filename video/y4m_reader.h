@@ -13,12 +13,13 @@ enum class FrameRead {
     kEnd,        // the input ended cleanly before a frame
     kTruncated,  // the input ended inside a frame or its frame header
     kMalformed,  // the frame header is not "FRAME"
+    kFailed,     // reading failed (a read error, not the end of the input)
 };
 
 struct FrameReadResult {
     FrameRead status = FrameRead::kEnd;
     std::string frame_parameters;  // what followed "FRAME" on its line, the space included
-    std::string message;           // what is wrong, for kTruncated and kMalformed
+    std::string message;           // what is wrong, for kTruncated, kMalformed and kFailed
 };
 
 // Longest header line accepted, stream or frame, line end excluded.
@@ -31,5 +32,6 @@ std::string ReadY4mHeader(const ByteSource& source, Y4mFormat* format);
 // Reads one frame of `frame_bytes` bytes, header line included, into `samples`.
 FrameReadResult ReadY4mFrame(const ByteSource& source, uint8_t* samples, size_t frame_bytes);
 
-// Reads exactly `size` bytes unless the input ends first; returns the count.
+// Reads exactly `size` bytes unless the input ends first; returns the count,
+// or kReadFailed when the source failed.
 size_t ReadFully(const ByteSource& source, uint8_t* data, size_t size);

@@ -101,7 +101,10 @@ TEST(Y4mHeader, SaysWhatIsWrong) {
         {"YUV4MPEG2 W4 H2 Cmono8x", "unsupported format"},
         {"YUV4MPEG2 W4 H2 XCOLORRANGE=WIDE", "unsupported colour range XCOLORRANGE=WIDE"},
         // Bytes that would not show in a terminal are spelled out.
-        {"YUV4MPEG2 W4 H2\r", "height H2\\x0d is not a number"},
+        {"YUV4MPEG2 W4\r H2", "width W4\\x0d is not a number"},
+        {"YUV4MPEG2 W4 H2 C420\r", "malformed header: it has CRLF line ends"},
+        {"YUV4MPEG2 W4 H2 Ix", "unsupported interlace tag Ix (Ip progressive, It top field first"},
+        {"YUV4MPEG2 W4 H2 I", "unsupported interlace tag I "},
         {"YUV4MPEG2 W4 H2 C420\xff", "unsupported format C420\\xff "},
         {"YUV4MPEG2 W4 H2 C44444444444444444444444444444444444444444444444",
          "unsupported format C4444444444444444444444444444444444444444... "},
