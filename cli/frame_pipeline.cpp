@@ -5,7 +5,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -40,7 +42,12 @@ struct Slot {
     std::unique_ptr<uint8_t[]> samples;  // frame_bytes long once the slot was first used
 };
 
-std::string FrameName(int64_t frame) { return "frame " + std::to_string(frame); }
+// How an error names the frame it stopped at, and what was written before it.
+std::string FrameName(int64_t frame) { return "frame " + std::to_string(frame) + " (counting from 0)"; }
+std::string WrittenBefore(int64_t frames) {
+    return frames == 1 ? "the 1 frame before it was written"
+                       : "the " + std::to_string(frames) + " frames before it were written";
+}
 
 class Pipeline {
 public:
@@ -49,12 +56,34 @@ public:
         : host_(host), codec_(codec), source_(source), sink_(sink), window_(WindowFor(codec, threads)),
           choose_(choose), slots_(window_.slots), images_(window_.picture_sets) {}
 
-    PipelineResult Run(const ProgressCall& progress) {
-        std::thread reader([this] { ReadFrames(); });
+    PipelineResult Run(const ProgressCall& progress, const std::stop_token& stop) {
+        const std::stop_callback on_stop(stop, [this] {
+            std::lock_guard lock(mutex_);
+            stop_requested_ = true;
+            changed_.notify_all();
+        });
+        std::thread reader;
         std::vector<std::thread> workers;
-        for (size_t i = 0; i < window_.workers; ++i) workers.emplace_back([this] { Work(); });
-
-        WriteFrames(progress);
+        try {
+            reader = std::thread([this] { ReadFrames(); });
+            for (size_t i = 0; i < window_.workers; ++i) workers.emplace_back([this] { Work(); });
+        } catch (const std::exception& error) {
+            // Fewer workers than asked still filter every frame; none cannot.
+            if (!reader.joinable() || workers.empty()) {
+                std::lock_guard lock(mutex_);
+                error_ = std::string("cannot start the threads: ") + error.what();
+                reader_done_ = !reader.joinable();
+            }
+        }
+        if (error_.empty()) {
+            try {
+                WriteFrames(progress);
+            } catch (const std::bad_alloc&) {
+                std::lock_guard lock(mutex_);
+                error_ = FrameName(frames_written_) + ": out of memory while writing it; " +
+                         WrittenBefore(frames_written_);
+            }
+        }
 
         std::unique_lock lock(mutex_);
         stop_ = true;
@@ -70,12 +99,14 @@ public:
         result.frames_written = frames_written_;
         result.frames_as_fields = frames_as_fields_;
         result.repaired = repaired_;
-        result.error = error_.empty() ? input_error_ : error_;
+        // A stop before the frame the input failed at leaves that failure unreached.
+        result.error = !error_.empty() ? error_ : stopped_ ? std::string() : input_error_;
+        result.stopped = stopped_;
         result.reader_running = !reader_done_;
         lock.unlock();
         if (result.reader_running) {
             reader.detach();
-        } else {
+        } else if (reader.joinable()) {
             reader.join();
         }
         return result;
@@ -126,23 +157,29 @@ private:
             Slot& slot = SlotOf(frame);
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || slot.frame == -1; });
-                if (stop_) break;
+                changed_.wait(lock, [&] { return Halted() || slot.frame == -1; });
+                if (Halted()) break;
                 reading_ = true;
             }
             // The slot is free: nobody else touches it until it is published.
-            if (!slot.samples) slot.samples = std::make_unique_for_overwrite<uint8_t[]>(codec_.frame_bytes);
             FrameTags tags;
-            FrameReadResult read = frame < INT32_MAX - 1
-                                       ? source_.Read(slot.samples.get(), &tags)
-                                       : FrameReadResult{FrameRead::kMalformed, {}, "too many frames"};
+            FrameReadResult read;
+            try {
+                if (!slot.samples) slot.samples = std::make_unique_for_overwrite<uint8_t[]>(codec_.frame_bytes);
+                read = frame < INT32_MAX - 1 ? source_.Read(slot.samples.get(), &tags)
+                                             : FrameReadResult{FrameRead::kMalformed, {}, "too many frames"};
+            } catch (const std::bad_alloc&) {
+                std::lock_guard lock(mutex_);
+                reading_ = false;
+                OutOfMemory(frame, "reading");
+                break;
+            }
             std::lock_guard lock(mutex_);
             reading_ = false;
             if (read.status != FrameRead::kFrame) {
                 input_ended_ = true;
                 if (read.status != FrameRead::kEnd) {
-                    input_error_ = FrameName(frame) + " (counting from 0): " + read.message + "; the " +
-                                   std::to_string(frame) + " frames before it were written";
+                    input_error_ = FrameName(frame) + ": " + read.message + "; " + WrittenBefore(frame);
                 }
                 break;
             }
@@ -167,6 +204,7 @@ private:
     // their pictures in order, so that the frames holding pictures always
     // include one that can be filtered. Under the lock.
     std::optional<Task> NextTask() {
+        if (stop_requested_ || failed_frame_ >= 0) return std::nullopt;
         for (int64_t frame = frames_written_; frame < frames_read_; ++frame) {
             Slot& slot = SlotOf(frame);
             if (slot.frame != frame) continue;
@@ -211,28 +249,37 @@ private:
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] { return stop_ || (task = NextTask()).has_value(); });
                 if (!task) return;
+                ++running_tasks_;
             }
             Slot& slot = SlotOf(task->frame);
             // The slot's set of pictures is its own until the task is done.
             FrameImages& images = images_[static_cast<size_t>(slot.images)];
             bool ok = true;
-            if (task->filter) {
-                if (!temp) temp = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
-                ok = Filter(*task, slot, images, temp.get(), &neighbours);
-            } else {
-                if (!images.picture) {
-                    images.picture = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
-                    images.edit = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
+            try {
+                if (task->filter) {
+                    if (!temp) temp = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
+                    ok = Filter(*task, slot, images, temp.get(), &neighbours);
+                } else {
+                    if (!images.picture) images.picture = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
+                    if (!images.edit) images.edit = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
+                    codec_.to_picture(slot.samples.get(), images.picture.get(), images.edit.get());
+                    // Built once here, not by each of the three frame calls that align with this picture.
+                    const FrameChoices choices = choose_(slot.tags);
+                    if (choices.motion) {
+                        BuildPictureLuma(images.picture.get(), codec_.width, codec_.height, choices.fields,
+                                         choices.motion_settings, &images.luma);
+                    }
                 }
-                codec_.to_picture(slot.samples.get(), images.picture.get(), images.edit.get());
-                // Built once here, not by each of the three frame calls that align with this picture.
-                const FrameChoices choices = choose_(slot.tags);
-                if (choices.motion) {
-                    BuildPictureLuma(images.picture.get(), codec_.width, codec_.height, choices.fields,
-                                     choices.motion_settings, &images.luma);
-                }
+            } catch (const std::bad_alloc&) {
+                // The task stays unfinished; the writer stops at the first frame not filtered.
+                std::lock_guard lock(mutex_);
+                --running_tasks_;
+                OutOfMemory(task->frame, task->filter ? "filtering" : "converting");
+                changed_.notify_all();
+                continue;
             }
             std::lock_guard lock(mutex_);
+            --running_tasks_;
             if (task->filter) {
                 slot.filtering = false;
                 slot.filtered = true;
@@ -244,6 +291,17 @@ private:
             }
             changed_.notify_all();
         }
+    }
+
+    // Under the lock: nothing more is to be read.
+    bool Halted() const { return stop_ || stop_requested_ || failed_frame_ >= 0; }
+
+    // Under the lock: an allocation failed in the task of `frame`. No task
+    // starts any more.
+    void OutOfMemory(int64_t frame, const char* task) {
+        if (failed_frame_ >= 0 && failed_frame_ <= frame) return;
+        failed_frame_ = frame;
+        failed_task_ = task;
     }
 
     size_t Pixels() const { return static_cast<size_t>(codec_.width) * static_cast<size_t>(codec_.height); }
@@ -268,14 +326,27 @@ private:
             Slot& slot = SlotOf(frame);
             {
                 std::unique_lock lock(mutex_);
+                const auto ready = [&] { return frame < frames_read_ && slot.frame == frame && slot.filtered; };
+                // After a failure, the frames that can still be written are
+                // those filtered once no task is running any more.
                 changed_.wait(lock, [&] {
-                    return (frame < frames_read_ && slot.frame == frame && slot.filtered) ||
-                           (input_ended_ && frame >= frames_read_);
+                    return ready() || (input_ended_ && frame >= frames_read_) || stop_requested_ ||
+                           (failed_frame_ >= 0 && running_tasks_ == 0);
                 });
-                if (frame >= frames_read_) return;
+                if (stop_requested_) {
+                    stopped_ = true;
+                    return;
+                }
+                if (!ready()) {
+                    if (failed_frame_ >= 0) {
+                        error_ = FrameName(frame) + ": out of memory while " + failed_task_ +
+                                 (failed_frame_ == frame ? " it" : " frame " + std::to_string(failed_frame_)) +
+                                 "; " + WrittenBefore(frame);
+                    }
+                    return;
+                }
                 if (slot.failed) {
-                    error_ = FrameName(frame) + " (counting from 0): the filter failed (out of memory?); the " +
-                             std::to_string(frame) + " frames before it were written";
+                    error_ = FrameName(frame) + ": the filter failed (out of memory?); " + WrittenBefore(frame);
                     return;
                 }
             }
@@ -318,6 +389,11 @@ private:
     bool reader_done_ = false;
     bool reading_ = false;         // the reader is inside a read
     bool stop_ = false;
+    bool stop_requested_ = false;  // the user or the system asked rokina to stop
+    bool stopped_ = false;         // and writing ended early for it
+    int running_tasks_ = 0;        // conversions and frame calls under way
+    int64_t failed_frame_ = -1;    // the earliest frame whose task ran out of memory
+    std::string failed_task_;      // "converting", "filtering" or "reading"
     std::string input_error_;      // why the input ended early, naming the frame
     std::string error_;            // why writing stopped
 };
@@ -325,7 +401,8 @@ private:
 }  // namespace
 
 PipelineResult RunPipeline(const FilterHost& host, const FrameCodec& codec, FrameSource& source, FrameSink& sink,
-                           int threads, const FrameChooser& choose, const ProgressCall& progress) {
+                           int threads, const FrameChooser& choose, const ProgressCall& progress,
+                           const std::stop_token& stop) {
     Pipeline pipeline(host, codec, source, sink, std::max(threads, 1), choose);
-    return pipeline.Run(progress);
+    return pipeline.Run(progress, stop);
 }

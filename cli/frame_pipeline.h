@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "frame_host/filter_host.h"
@@ -15,6 +16,7 @@ struct PipelineResult {
     int64_t frames_as_fields = 0;  // of those written, the frames filtered field by field
     int64_t repaired = 0;          // luma samples repaired in the frames written
     std::string error;            // empty when every frame of the input was written
+    bool stopped = false;         // a stop was requested, and writing ended before the input did
     bool reader_running = false;  // the input reader is still blocked in a read
 };
 
@@ -24,8 +26,12 @@ struct PipelineResult {
 // calling thread writes. On an error every frame before the one concerned has
 // been written (the sink is not finished here). `choose` gives each frame's
 // host choices from the tags its source gave (called on the workers).
-// `progress` is called after each frame written, with that frame's tags.
+// `progress` is called after each frame written, with that frame's tags. A
+// stop requested through `stop` ends writing after the frame being written;
+// running out of memory ends it at the first frame that could not be
+// filtered, with an error that names it.
 using FrameChooser = std::function<FrameChoices(const FrameTags& tags)>;
 using ProgressCall = std::function<void(int64_t frames_written, const FrameTags& last)>;
 PipelineResult RunPipeline(const FilterHost& host, const FrameCodec& codec, FrameSource& source, FrameSink& sink,
-                           int threads, const FrameChooser& choose, const ProgressCall& progress);
+                           int threads, const FrameChooser& choose, const ProgressCall& progress,
+                           const std::stop_token& stop = {});

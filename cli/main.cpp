@@ -7,12 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
 #include "cli/frame_codec.h"
+#include "cli/frame_output.h"
+#include "cli/memory_limits.h"
 #include "cli/frame_pipeline.h"
 #include "cli/frame_window.h"
 #include "cli/options.h"
@@ -20,6 +25,9 @@
 #include "cli/plugin_loader.h"
 #include "cli/progress_meter.h"
 #include "cli/run_summary.h"
+#include "cli/same_file.h"
+#include "cli/stop_signals.h"
+#include "cli/stream_buffer.h"
 #include "cli/thread_budget.h"
 #include "frame_host/filter_host.h"
 #include "host/registration.h"
@@ -33,7 +41,6 @@ namespace {
 constexpr int kExitInputOrOutput = 1;
 constexpr bool kMotionByDefault = true;
 constexpr int kExitOptions = 2;
-constexpr size_t kStreamBuffer = size_t{1} << 20;
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "rokina: %s\n", message.c_str());
@@ -50,10 +57,17 @@ int64_t FramesInFile(const std::string& path, size_t header_bytes, size_t bytes_
     return static_cast<int64_t>((size - header_bytes) / bytes_per_frame);
 }
 
-std::FILE* Open(const std::string& path, const char* mode, std::FILE* standard) {
-    std::FILE* file = path == "-" ? standard : std::fopen(path.c_str(), mode);
-    if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
+std::FILE* OpenInput(const std::string& path) {
+    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (file != nullptr) GiveLargeBuffer(file, StreamRole::kInput);
     return file;
+}
+
+// "398 frames written, each complete"
+std::string FramesWritten(int64_t frames, const std::string& done) {
+    if (frames == 0) return "no frame " + done;
+    return frames == 1 ? "1 frame " + done + ", complete"
+                       : std::to_string(frames) + " frames " + done + ", each complete";
 }
 
 // Why the options do not fit this stream, or nothing.
@@ -69,7 +83,7 @@ std::string MismatchWithStream(const Options& options, const Y4mFormat& format, 
     return {};
 }
 
-int Run(const Options& options) {
+int Run(const Options& options, const StopSignals& signals) {
     const auto start = std::chrono::steady_clock::now();
     FilterTable* table = GetFilterTable();  // the filter linked into this program
     if (!options.plugin.empty()) {
@@ -82,12 +96,25 @@ int Run(const Options& options) {
         return Fail(kExitInputOrOutput, "the filter record has no frame callback");
     }
 
-    std::FILE* in = Open(options.input, "rb", stdin);
+    std::FILE* in = OpenInput(options.input);
     if (in == nullptr) {
         return Fail(kExitInputOrOutput, "cannot open input " + options.input + ": " + std::strerror(errno));
     }
-    const ByteSource input = FileSource(in);
     const std::string input_name = options.input == "-" ? "standard input" : options.input;
+    if (const std::string same = OutputIsInput(in, options.input, options.output); !same.empty()) {
+        return Fail(kExitOptions, same);
+    }
+    const ByteSource input = FileSource(in);
+
+    // Until the output is opened there is nothing to keep: a stop (perhaps
+    // while the header is awaited from an idle pipe) ends rokina at once.
+    std::optional<std::stop_callback<std::function<void()>>> stop_before_output;
+    stop_before_output.emplace(signals.Token(), std::function<void()>([&signals] {
+                                   std::fprintf(stderr, "rokina: stopped by %s before any output: nothing written\n",
+                                                signals.Name().c_str());
+                                   std::fflush(stderr);
+                                   std::_Exit(signals.ExitStatus());
+                               }));
 
     Y4mFormat format;
     FrameCodec codec;
@@ -111,16 +138,19 @@ int Run(const Options& options) {
     }
 
     const ThreadChoice threads = ChooseThreads(
-        options.threads, options.threads_given, UsableMemoryBytes(),
+        options.threads, options.threads_given, UsableMemory(),
         [&](int count) { return WindowFor(codec, count, motion).Bytes(); },
-        std::to_string(codec.width) + "x" + std::to_string(codec.height) + " frames");
+        std::to_string(codec.width) + "x" + std::to_string(codec.height) + " frames", options.ignore_memory_limit);
     if (!threads.error.empty()) return Fail(kExitOptions, threads.error);
     if (!threads.notice.empty() && !options.quiet) std::fprintf(stderr, "rokina: %s\n", threads.notice.c_str());
 
-    std::FILE* out = Open(options.output, "wb", stdout);
-    if (out == nullptr) {
+    // From here on a stop keeps what was written, ending it after a complete frame.
+    stop_before_output.reset();
+    const std::unique_ptr<FrameOutput> output = FrameOutput::Open(options.output);
+    if (!output) {
         return Fail(kExitInputOrOutput, "cannot open output " + options.output + ": " + std::strerror(errno));
     }
+    std::FILE* const out = output->File();
     std::unique_ptr<FrameSource> source;
     std::unique_ptr<FrameSink> sink;
     if (options.raw) {
@@ -129,9 +159,15 @@ int Run(const Options& options) {
     } else {
         source = std::make_unique<Y4mSource>(input, format);
         auto y4m_sink = std::make_unique<Y4mSink>(out, format);
-        if (const std::string error = y4m_sink->WriteHeader(); !error.empty()) return Fail(kExitInputOrOutput, error);
+        std::string error = y4m_sink->WriteHeader();
+        if (error.empty() && !output->Completed(false)) error = OutputError();
+        if (!error.empty()) {
+            output->Close(true);
+            return Fail(kExitInputOrOutput, error);
+        }
         sink = std::move(y4m_sink);
     }
+    CompleteFrameSink complete_frames(*sink, *output);
 
     std::optional<ProgressMeter> meter;
     if (!options.quiet && IsTerminal(stderr)) meter.emplace(stderr, total_frames);
@@ -150,10 +186,22 @@ int Run(const Options& options) {
         frame.fields = FilterAsFields(plan, tags.interlace);
         return frame;
     };
-    const PipelineResult result =
-        RunPipeline(host, codec, *source, *sink, threads.threads, choose, [&](int64_t done, const FrameTags&) {
+    const PipelineResult result = RunPipeline(
+        host, codec, *source, complete_frames, threads.threads, choose,
+        [&](int64_t done, const FrameTags&) {
             if (meter) meter->Update(done);
-        });
+        },
+        signals.Token());
+    std::string error = result.error;
+    if (std::string finished = sink->Finish(); !finished.empty() && error.empty()) error = std::move(finished);
+    const FrameOutput::Closed closed = output->Close(!error.empty());
+    if (error.empty()) error = closed.error;
+    // Frames handed to a file that then could not take them all are not in it.
+    const int64_t frames_kept = closed.frames_kept >= 0 ? closed.frames_kept : result.frames_written;
+    if (closed.frames_kept >= 0) {
+        error += "; the output was cut back to the end of its last complete frame (" +
+                 (options.raw ? std::string() : "the header and ") + FramesWritten(frames_kept, "kept") + ")";
+    }
     if (meter) meter->Finish(result.frames_written);
     if (!options.quiet) {
         RunFacts facts;
@@ -165,10 +213,12 @@ int Run(const Options& options) {
         std::fprintf(stderr, "rokina: %s\n", RunSummary(facts, plan).c_str());
     }
 
-    std::string error = result.error;
-    if (std::string finished = sink->Finish(); !finished.empty() && error.empty()) error = std::move(finished);
-    if (out != stdout) std::fclose(out);
-    const int code = error.empty() ? 0 : Fail(kExitInputOrOutput, error);
+    int code = error.empty() ? 0 : Fail(kExitInputOrOutput, error);
+    if (result.stopped) {
+        std::fprintf(stderr, "rokina: stopped by %s: %s\n", signals.Name().c_str(),
+                     FramesWritten(frames_kept, "written").c_str());
+        if (code == 0) code = signals.ExitStatus();
+    }
     if (result.reader_running) {
         // The input reader is stuck in a read of an idle pipe; end without waiting for it.
         std::fflush(stderr);
@@ -181,6 +231,7 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
     PrepareStandardStreams();
+    const StopSignals signals;  // before any other thread starts
     Options options;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     const std::string error = ParseOptions(std::span<const char* const>(argv + 1, static_cast<size_t>(argc - 1)),
@@ -196,5 +247,9 @@ int main(int argc, char** argv) {
         case Options::Action::kFilter:
             break;
     }
-    return Run(options);
+    try {
+        return Run(options, signals);
+    } catch (const std::bad_alloc&) {
+        return Fail(kExitInputOrOutput, "out of memory");
+    }
 }

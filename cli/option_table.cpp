@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/thread_budget.h"
 #include "host/settings.h"
 
 namespace {
@@ -72,6 +73,13 @@ std::vector<CommandLineOption> BuildTable() {
          "frames filtered at once; the output is the same for every N. The default is lowered so that "
          "the frames held at once fit in half of the memory, and a count whose frames cannot fit is "
          "refused"},
+        {kInsistOption, {}, {}, OptionAction::kIgnoreMemoryLimit, 0, kRunning,
+         "run even where the frames held at once do not fit",
+         "the memory is the smallest of the machine's, the address space the process has left (a 32-bit "
+         "program's, an address-space limit such as ulimit -v) and its control group's limit; where the "
+         "frames one thread holds need more than half of it, rokina refuses to start (exit 2) unless this "
+         "option is given, and an explicit --threads count that does not fit runs as given. If memory "
+         "then runs out, the frame is named, every frame before it is written, and rokina exits with 1"},
         {"--plugin", {}, "FILE", OptionAction::kPlugin, 0, kRunning, "load the filter from a plug-in file",
          "instead of the built-in one (a shared object, or the Windows plug-in in rokina.exe)"},
         {"--quiet", "-q", {}, OptionAction::kQuiet, 0, kRunning, "no progress, notice or summary",

@@ -18,6 +18,7 @@ enum class OptionAction {
     kRaw,
     kMotion,
     kThreads,
+    kIgnoreMemoryLimit,
     kPlugin,
     kQuiet,
     kVersion,
@@ -61,6 +62,10 @@ inline constexpr std::string_view kInputFormats =
     "input's header; whatever the filter did not change comes out bit for bit as it\n"
     "went in.\n";
 inline constexpr std::string_view kExitStatus =
-    "0 done; 1 bad, unsupported or truncated input, or an output error\n"
-    "(every complete frame before the problem is written); 2 bad options, or options\n"
-    "that do not fit the stream (--show-comb-map on fields, --show-repairs on mono).\n";
+    "0 done; 1 bad, unsupported or truncated input, a read or write error, or memory\n"
+    "running out (every complete frame before the problem is written); 2 bad options,\n"
+    "options that do not fit the stream (--show-comb-map on fields, --show-repairs on\n"
+    "mono), an output that is the input file, or frames too large for the memory\n"
+    "(nothing is written); 128 + the signal's number when stopped by SIGHUP (129),\n"
+    "SIGINT or Ctrl-C (130) or SIGTERM (143): the frames written are complete, and a\n"
+    "second signal ends rokina at once.\n";

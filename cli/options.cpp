@@ -116,6 +116,9 @@ std::string ParseOptions(std::span<const char* const> arguments, int default_thr
                 options->threads = static_cast<int>(number);
                 options->threads_given = true;
                 break;
+            case OptionAction::kIgnoreMemoryLimit:
+                options->ignore_memory_limit = true;
+                break;
             case OptionAction::kPlugin:
                 if (text.empty()) return "--plugin needs a file name";
                 options->plugin = std::string(text);

@@ -22,6 +22,7 @@ struct Options {
     int motion = -1;                  // --motion: 1 on, 0 off, -1 the default (on, off for --raw)
     int threads = 1;
     bool threads_given = false;       // --threads: not lowered to fit the memory, refused if it cannot
+    bool ignore_memory_limit = false; // run even where the window of frames does not fit
     std::string plugin;               // empty: the built-in filter
     bool quiet = false;
     std::string input = "-";

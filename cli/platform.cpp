@@ -1,7 +1,5 @@
 #include "cli/platform.h"
 
-#include <limits>
-
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -34,21 +32,5 @@ bool IsTerminal(std::FILE* file) {
     return _isatty(_fileno(file)) != 0;
 #else
     return isatty(fileno(file)) != 0;
-#endif
-}
-
-uint64_t UsableMemoryBytes() {
-#ifdef _WIN32
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof(status);
-    if (GlobalMemoryStatusEx(&status) == 0) return 0;
-    return status.ullTotalVirtual < status.ullTotalPhys ? status.ullTotalVirtual : status.ullTotalPhys;
-#else
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return 0;
-    const uint64_t physical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
-    const uint64_t address_space = std::numeric_limits<uintptr_t>::max();
-    return address_space < physical ? address_space : physical;
 #endif
 }

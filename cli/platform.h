@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 
 // The few places where the operating system shows through.
@@ -10,7 +9,3 @@
 void PrepareStandardStreams();
 
 bool IsTerminal(std::FILE* file);
-
-// The memory this process can fill: the machine's physical memory, or the
-// address space where that is smaller (a 32-bit program). 0 when unknown.
-uint64_t UsableMemoryBytes();

@@ -18,12 +18,13 @@ std::string MemorySize(uint64_t bytes) {
     return text;
 }
 
-ThreadChoice ChooseThreads(int requested, bool explicit_count, uint64_t memory_bytes,
-                           const std::function<uint64_t(int)>& window_bytes, const std::string& frames) {
+ThreadChoice ChooseThreads(int requested, bool explicit_count, const MemoryLimit& memory,
+                           const std::function<uint64_t(int)>& window_bytes, const std::string& frames,
+                           bool insist) {
     ThreadChoice choice;
     choice.threads = requested < 1 ? 1 : requested;
-    if (memory_bytes == 0) return choice;
-    const uint64_t budget = memory_bytes / 2;
+    if (memory.bytes == 0) return choice;
+    const uint64_t budget = memory.bytes / 2;
     auto fits = [&](int threads) { return window_bytes(threads) <= budget; };
     if (fits(choice.threads)) return choice;
 
@@ -37,20 +38,33 @@ ThreadChoice ChooseThreads(int requested, bool explicit_count, uint64_t memory_b
             high = middle - 1;
         }
     }
-    const std::string half = "half of the " + MemorySize(memory_bytes) + " of memory here";
+    const std::string half = "half of the " + MemorySize(memory.bytes) + " " + memory.name;
+    const std::string insisted = std::string(" (") + kInsistOption + ")";
     if (explicit_count && choice.threads > 1) {
-        choice.error = "--threads " + std::to_string(choice.threads) + " needs about " +
-                       MemorySize(window_bytes(choice.threads)) + " of memory for its window of " + frames +
-                       ", more than " + half + " (" +
-                       (most > 0 ? "at most --threads " + std::to_string(most) + " fits" : "only --threads 1 runs") +
-                       ")";
+        const std::string over = "--threads " + std::to_string(choice.threads) + " needs about " +
+                                 MemorySize(window_bytes(choice.threads)) + " of memory for its window of " +
+                                 frames + ", more than " + half;
+        if (insist) {
+            choice.notice = over + insisted;
+        } else {
+            choice.error = over + " (" +
+                           (most > 0 ? "at most --threads " + std::to_string(most) + " fits"
+                                    : std::string("not even one thread fits; ") + kInsistOption + " runs it anyway") +
+                           ")";
+        }
         return choice;
     }
     if (most == 0) {
+        const std::string over = "even one thread's window of " + frames + " needs about " +
+                                 MemorySize(window_bytes(1)) + ", more than " + half;
+        if (!insist) {
+            choice.error = over + ": nothing was written; " + kInsistOption +
+                           " runs it anyway, and if memory runs out the frames before are kept";
+            return choice;
+        }
         const std::string lowered =
             choice.threads > 1 ? "1 thread instead of " + std::to_string(choice.threads) + ": " : "";
-        choice.notice = lowered + "even one thread's window of " + frames + " needs about " +
-                        MemorySize(window_bytes(1)) + ", more than " + half;
+        choice.notice = lowered + over + insisted;
         choice.threads = 1;
         return choice;
     }

@@ -11,7 +11,10 @@ RawSource::RawSource(ByteSource input, size_t frame_bytes) : input_(std::move(in
 FrameReadResult RawSource::Read(uint8_t* samples, FrameTags*) {
     FrameReadResult result;
     const size_t got = ReadFully(input_, samples, frame_bytes_);
-    if (got == frame_bytes_) {
+    if (got == kReadFailed) {
+        result.status = FrameRead::kFailed;
+        result.message = ReadFailure();
+    } else if (got == frame_bytes_) {
         result.status = FrameRead::kFrame;
     } else if (got > 0) {
         result.status = FrameRead::kTruncated;

@@ -19,31 +19,42 @@ struct BudgetCase {
     int requested;
     bool explicit_count;
     uint64_t memory;
+    bool insist;             // --ignore-memory-limit
     int threads;             // what runs (when not refused)
     const char* notice;      // part of it; "" for none
     const char* error;       // part of it; "" for none
 };
 
-TEST(ThreadBudget, DefaultLoweredExplicitRefusedOneThreadAlwaysRuns) {
+TEST(ThreadBudget, DefaultLoweredExplicitOrOverOneThreadRefusedUnlessInsisted) {
     const BudgetCase cases[] = {
-        {"memory unknown", 200, true, 0, 200, "", ""},
-        {"fits", 9, true, 2'000'000'000, 9, "", ""},
-        {"default fits", 9, false, 2'000'000'000, 9, "", ""},
-        {"default lowered", 15, false, 2'000'000'000, 9,
+        {"memory unknown", 200, true, 0, false, 200, "", ""},
+        {"fits", 9, true, 2'000'000'000, false, 9, "", ""},
+        {"default fits", 9, false, 2'000'000'000, false, 9, "", ""},
+        {"default lowered", 15, false, 2'000'000'000, false, 9,
          "9 threads instead of 15, so that the window of 8x2 frames fits in half of the 2.0 GB of memory here "
          "(15 would need about 1.5 GB)", ""},
-        {"explicit refused", 10, true, 2'000'000'000, 10, "",
+        {"explicit refused", 10, true, 2'000'000'000, false, 10, "",
          "--threads 10 needs about 1.0 GB of memory for its window of 8x2 frames, more than half of the 2.0 GB "
          "of memory here (at most --threads 9 fits)"},
-        {"explicit one thread over half", 1, true, 200'000'000, 1,
-         "even one thread's window of 8x2 frames needs about 120 MB, more than half of the 200 MB", ""},
-        {"default lowered to one over half", 4, false, 200'000'000, 1, "1 thread instead of 4: even one thread's", ""},
-        {"nothing fits but one", 4, true, 200'000'000, 4, "", "(only --threads 1 runs)"},
-        {"one thread just fits", 3, false, 300'000'000, 1, "1 thread instead of 3, so that", ""},
+        {"explicit insisted", 10, true, 2'000'000'000, true, 10,
+         "--threads 10 needs about 1.0 GB of memory for its window of 8x2 frames, more than half of the 2.0 GB "
+         "of memory here (--ignore-memory-limit)", ""},
+        {"explicit one thread over half", 1, true, 200'000'000, false, 1, "",
+         "even one thread's window of 8x2 frames needs about 120 MB, more than half of the 200 MB of memory here: "
+         "nothing was written; --ignore-memory-limit runs it anyway"},
+        {"default over half with one", 4, false, 200'000'000, false, 1, "", "even one thread's window"},
+        {"default over half insisted", 4, false, 200'000'000, true, 1,
+         "1 thread instead of 4: even one thread's window of 8x2 frames needs about 120 MB, more than half of the "
+         "200 MB of memory here (--ignore-memory-limit)", ""},
+        {"nothing fits", 4, true, 200'000'000, false, 4, "",
+         "(not even one thread fits; --ignore-memory-limit runs it anyway)"},
+        {"one thread just fits", 3, false, 300'000'000, false, 1, "1 thread instead of 3, so that", ""},
     };
     for (const BudgetCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ThreadChoice choice = ChooseThreads(c.requested, c.explicit_count, c.memory, Window, "8x2 frames");
+        const ThreadChoice choice =
+            ChooseThreads(c.requested, c.explicit_count, MemoryLimit{c.memory, "of memory here"}, Window,
+                          "8x2 frames", c.insist);
         if (*c.error == '\0') {
             EXPECT_EQ(choice.threads, c.threads);
         }
