@@ -1,5 +1,6 @@
 #include "motion/block_sad.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__SSE2__)
@@ -23,6 +24,35 @@ uint32_t BlockSadPlain(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, p
     uint32_t sum = 0;
     for (int32_t row = 0; row < height; ++row) sum += RowSadPlain(a + row * a_stride, b + row * b_stride, width);
     return sum;
+}
+
+void BlockRowSads(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t width,
+                  int32_t height, int32_t block, uint32_t* sads) {
+    const int32_t blocks = (width + block - 1) / block;
+    int32_t first_cut = 0;  // the blocks from here on are summed one by one
+#if defined(__SSE2__) || defined(__ARM_NEON)
+    if (block == 16) {
+        first_cut = width / 16;
+        for (int32_t i = 0; i < first_cut; ++i) sads[i] = 0;
+        for (int32_t row = 0; row < height; ++row, a += a_stride, b += b_stride) {
+            for (int32_t i = 0; i < first_cut; ++i) {
+#if defined(__SSE2__)
+                const __m128i sad = _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * i)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i)));
+                sads[i] += static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(sad, _mm_unpackhi_epi64(sad, sad))));
+#else
+                sads[i] += vaddlvq_u8(vabdq_u8(vld1q_u8(a + 16 * i), vld1q_u8(b + 16 * i)));
+#endif
+            }
+        }
+        a -= height * a_stride;
+        b -= height * b_stride;
+    }
+#endif
+    for (int32_t i = first_cut; i < blocks; ++i) {
+        const int32_t x = i * block;
+        sads[i] = BlockSad(a + x, a_stride, b + x, b_stride, std::min(block, width - x), height);
+    }
 }
 
 #if defined(__SSE2__)
@@ -51,7 +81,32 @@ uint32_t Sad16Sse2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdi
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums))));
 }
 
+// Sad16Sse2 four rows a step, with a look at the sum after each step.
+uint32_t Sad16BelowSse2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t height,
+                        uint32_t limit) {
+    __m128i sums = _mm_setzero_si128();
+    auto row_sad = [&](int32_t row) {
+        return _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + row * a_stride)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + row * b_stride)));
+    };
+    auto total = [&] { return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums)))); };
+    int32_t row = 0;
+    for (; row + 4 <= height; row += 4) {
+        sums = _mm_add_epi64(sums, _mm_add_epi64(_mm_add_epi64(row_sad(row), row_sad(row + 1)),
+                                                 _mm_add_epi64(row_sad(row + 2), row_sad(row + 3))));
+        if (row + 4 < height && total() > limit) return total();
+    }
+    for (; row < height; ++row) sums = _mm_add_epi64(sums, row_sad(row));
+    return total();
+}
+
 }  // namespace
+
+uint32_t BlockSadBelow(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t width,
+                       int32_t height, uint32_t limit) {
+    if (width == 16) return Sad16BelowSse2(a, a_stride, b, b_stride, height, limit);
+    return BlockSad(a, a_stride, b, b_stride, width, height);
+}
 
 uint32_t BlockSad(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride,
                   int32_t width, int32_t height) {
@@ -104,6 +159,20 @@ uint32_t BlockSad(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdif
     return vget_lane_u32(vpadd_u32(half, half), 0) + tail;
 }
 
+// Four rows a step, with a look at the sum after each step.
+uint32_t BlockSadBelow(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t width,
+                       int32_t height, uint32_t limit) {
+    if (width != 16) return BlockSad(a, a_stride, b, b_stride, width, height);
+    uint32x4_t sums = vdupq_n_u32(0);
+    auto total = [&] { return vaddvq_u32(sums); };
+    int32_t row = 0;
+    for (; row < height; ++row, a += a_stride, b += b_stride) {
+        sums = vpadalq_u16(sums, vpaddlq_u8(vabdq_u8(vld1q_u8(a), vld1q_u8(b))));
+        if ((row & 3) == 3 && row + 1 < height && total() > limit) return total();
+    }
+    return total();
+}
+
 const char* BlockSadKind() { return "neon"; }
 
 #else
@@ -111,6 +180,15 @@ const char* BlockSadKind() { return "neon"; }
 uint32_t BlockSad(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride,
                   int32_t width, int32_t height) {
     return BlockSadPlain(a, a_stride, b, b_stride, width, height);
+}
+
+uint32_t BlockSadBelow(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t width,
+                       int32_t height, uint32_t limit) {
+    uint32_t sum = 0;
+    for (int32_t row = 0; row < height && sum <= limit; ++row) {
+        sum += RowSadPlain(a + row * a_stride, b + row * b_stride, width);
+    }
+    return sum;
 }
 
 const char* BlockSadKind() { return "plain"; }

@@ -16,5 +16,19 @@ uint32_t BlockSadPlain(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, p
 uint32_t BlockSad(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride,
                   int32_t width, int32_t height);
 
+// The same sum where it is at most `limit`; where it is larger, some value
+// above `limit`: the sum stops once the rows summed so far exceed it. A
+// search that only keeps a block better than its best so far loses nothing
+// by it.
+uint32_t BlockSadBelow(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t width,
+                       int32_t height, uint32_t limit);
+
+// The SADs of a row of blocks side by side, `block` wide (the last one cut
+// at `width`) and `height` high, into sads[0 ...]: what BlockSad gives for
+// each, summed row by row across them all, which keeps the reads in two
+// streams. Every block of a picture is compared unmoved first.
+void BlockRowSads(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t width,
+                  int32_t height, int32_t block, uint32_t* sads);
+
 // Which form BlockSad is: "sse2", "neon" or "plain".
 const char* BlockSadKind();

@@ -24,11 +24,11 @@ int32_t Length(const MotionVector& v) { return std::abs(v.dx) + std::abs(v.dy); 
 class BlockMatch {
 public:
     BlockMatch(const LumaPlane& current, const LumaPlane& neighbour, int32_t x, int32_t y, int32_t width,
-               int32_t height, int32_t reach, const MotionSettings& settings)
+               int32_t height, int32_t reach, const MotionSettings& settings, uint32_t unmoved_sad)
         : current_(current), neighbour_(neighbour), x_(x), y_(y), width_(width), height_(height),
           reach_(reach),
           moved_penalty_(static_cast<uint32_t>(settings.zero_bias) * static_cast<uint32_t>(width * height)),
-          unmoved_sad_(Sad({0, 0})) {}
+          unmoved_sad_(unmoved_sad) {}
 
     // Keeps `v` (clamped to the reach) when its SAD is below the best moved
     // block's so far; on a tie, the shorter vector.
@@ -36,7 +36,8 @@ public:
         v.dx = std::clamp(v.dx, -reach_, reach_);
         v.dy = std::clamp(v.dy, -reach_, reach_);
         if (v == MotionVector{} || !FirstTry(v)) return;
-        const uint32_t sad = Sad(v);
+        // A SAD above the best one's loses whatever it is.
+        const uint32_t sad = SadBelow(v, moved_.cost);
         if (sad < moved_.cost || (sad == moved_.cost && Length(v) < Length(moved_.vector))) moved_ = {v, sad};
     }
 
@@ -77,9 +78,9 @@ private:
         return true;
     }
 
-    uint32_t Sad(const MotionVector& v) const {
-        return BlockSad(current_.At(x_, y_), current_.stride, neighbour_.At(x_ + v.dx, y_ + v.dy), neighbour_.stride,
-                        width_, height_);
+    uint32_t SadBelow(const MotionVector& v, uint32_t limit) const {
+        return BlockSadBelow(current_.At(x_, y_), current_.stride, neighbour_.At(x_ + v.dx, y_ + v.dy),
+                             neighbour_.stride, width_, height_, limit);
     }
 
     const LumaPlane& current_;
@@ -106,12 +107,16 @@ void SearchLevel(const LumaPlane& current, const LumaPlane& neighbour, int32_t r
                  const MotionField* coarser, MotionField* field) {
     const int32_t block = settings.block;
     SizeField(current, block, field);
+    std::vector<uint32_t> unmoved(static_cast<size_t>(field->columns));  // each block's SAD unmoved
     for (int32_t row = 0; row < field->rows; ++row) {
+        const int32_t y = row * block;
+        const int32_t rows = std::min(block, current.height - y);
+        BlockRowSads(current.At(0, y), current.stride, neighbour.At(0, y), neighbour.stride, current.width, rows, block,
+                     unmoved.data());
         for (int32_t column = 0; column < field->columns; ++column) {
             const int32_t x = column * block;
-            const int32_t y = row * block;
-            BlockMatch match(current, neighbour, x, y, std::min(block, current.width - x),
-                             std::min(block, current.height - y), reach, settings);
+            BlockMatch match(current, neighbour, x, y, std::min(block, current.width - x), rows, reach, settings,
+                             unmoved[static_cast<size_t>(column)]);
             if (match.UnmovedWins()) {
                 // Nothing to search: a flat or still block.
             } else if (coarser == nullptr) {

@@ -2,6 +2,7 @@
 // shape the search can ask for, and then some.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "motion/block_sad.h"
@@ -27,9 +28,41 @@ TEST(BlockSad, VectorFormMatchesThePlainOneOnRandomBlocks) {
         const ptrdiff_t b_stride = random.Between(width, 80);
         const uint8_t* pa = a.data() + random.Between(0, 80 - width);
         const uint8_t* pb = b.data() + random.Between(0, 80 - width);
-        ASSERT_EQ(BlockSad(pa, a_stride, pb, b_stride, width, height),
-                  BlockSadPlain(pa, a_stride, pb, b_stride, width, height))
+        const uint32_t sad = BlockSadPlain(pa, a_stride, pb, b_stride, width, height);
+        ASSERT_EQ(BlockSad(pa, a_stride, pb, b_stride, width, height), sad)
             << BlockSadKind() << ", " << width << " x " << height << ", strides " << a_stride << " and " << b_stride;
+        // A limit below, at and above the sum: exact up to the limit, above it beyond.
+        const uint32_t limit = static_cast<uint32_t>(random.Between(0, 2)) + sad - std::min<uint32_t>(sad, 1) -
+                               (random.Between(0, 1) != 0 ? std::min<uint32_t>(sad / 2, 1000) : 0);
+        const uint32_t below = BlockSadBelow(pa, a_stride, pb, b_stride, width, height, limit);
+        if (sad <= limit) {
+            ASSERT_EQ(below, sad) << width << " x " << height << ", limit " << limit;
+        } else {
+            ASSERT_GT(below, limit) << width << " x " << height << ", sum " << sad;
+        }
+    }
+}
+
+TEST(BlockSad, RowOfBlocksMatchesEachBlockOnItsOwn) {
+    SeededRandom random(16);
+    std::vector<uint8_t> a(200 * 40);
+    std::vector<uint8_t> b(200 * 40);
+    for (int round = 0; round < 300; ++round) {
+        for (auto* plane : {&a, &b}) {
+            for (uint8_t& sample : *plane) sample = static_cast<uint8_t>(random.Between(0, 255));
+        }
+        const int32_t block = random.Between(0, 1) != 0 ? 16 : random.Between(1, 24);
+        const int32_t width = random.Between(1, 180);
+        const int32_t height = random.Between(1, 33);
+        const ptrdiff_t stride = random.Between(width, 200);
+        std::vector<uint32_t> sads(static_cast<size_t>((width + block - 1) / block));
+        BlockRowSads(a.data(), stride, b.data() + 3, stride, width, height, block, sads.data());
+        for (size_t i = 0; i < sads.size(); ++i) {
+            const int32_t x = static_cast<int32_t>(i) * block;
+            ASSERT_EQ(sads[i], BlockSadPlain(a.data() + x, stride, b.data() + 3 + x, stride,
+                                             std::min(block, width - x), height))
+                << "block " << i << " of " << block << " in " << width << " x " << height;
+        }
     }
 }
 
