@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "motion/luma_rows.h"
+
 namespace {
 
 void Allocate(int32_t width, int32_t height, int32_t margin, LumaPlane* plane) {
@@ -31,16 +33,6 @@ void FillMargins(LumaPlane* plane) {
     }
 }
 
-uint8_t Luma8(int16_t y) { return static_cast<uint8_t>(std::clamp(y >> 4, 0, 255)); }
-
-void ExtractLuma(const PixelYC* row, int32_t width, uint8_t* out) {
-    for (int32_t x = 0; x < width; ++x) out[x] = Luma8(row[x].y);
-}
-
-uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) {
-    return std::max(std::min(a, b), std::min(std::max(a, b), c));
-}
-
 }  // namespace
 
 void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32_t stride, bool despike,
@@ -48,7 +40,7 @@ void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32
     Allocate(width, height, margin, plane);
     auto source = [&](int32_t y) { return picture + static_cast<ptrdiff_t>(y) * stride; };
     if (!despike || height < 3) {
-        for (int32_t y = 0; y < height; ++y) ExtractLuma(source(y), width, plane->At(0, y));
+        for (int32_t y = 0; y < height; ++y) LumaRow(source(y), width, plane->At(0, y));
     } else {
         // The rows above, at and below the one written, each taken from the
         // picture once; the top and bottom rows stay as they are.
@@ -56,13 +48,12 @@ void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32
         uint8_t* above = rows.data();
         uint8_t* middle = above + width;
         uint8_t* below = middle + width;
-        ExtractLuma(source(0), width, above);
-        ExtractLuma(source(1), width, middle);
+        LumaRow(source(0), width, above);
+        LumaRow(source(1), width, middle);
         std::memcpy(plane->At(0, 0), above, static_cast<size_t>(width));
         for (int32_t y = 1; y + 1 < height; ++y) {
-            ExtractLuma(source(y + 1), width, below);
-            uint8_t* out = plane->At(0, y);
-            for (int32_t x = 0; x < width; ++x) out[x] = Median3(above[x], middle[x], below[x]);
+            LumaRow(source(y + 1), width, below);
+            MedianRow(above, middle, below, width, plane->At(0, y));
             std::swap(above, middle);
             std::swap(middle, below);
         }
@@ -76,15 +67,8 @@ void HalveLumaPlane(const LumaPlane& fine, int32_t margin, LumaPlane* coarse) {
     // An odd last column or row reads one sample into the fine plane's
     // margin, which repeats the edge. The two rows are averaged first, then
     // the two columns, each rounding up (what pavgb does).
-    std::vector<uint8_t> rows(static_cast<size_t>(2 * coarse->width));
     for (int32_t y = 0; y < coarse->height; ++y) {
-        const uint8_t* top = fine.At(0, 2 * y);
-        const uint8_t* bottom = fine.At(0, 2 * y + 1);
-        for (size_t x = 0; x < rows.size(); ++x) rows[x] = static_cast<uint8_t>((top[x] + bottom[x] + 1) >> 1);
-        uint8_t* out = coarse->At(0, y);
-        for (int32_t x = 0; x < coarse->width; ++x) {
-            out[x] = static_cast<uint8_t>((rows[2 * x] + rows[2 * x + 1] + 1) >> 1);
-        }
+        HalveRow(fine.At(0, 2 * y), fine.At(0, 2 * y + 1), coarse->width, coarse->At(0, y));
     }
     FillMargins(coarse);
 }

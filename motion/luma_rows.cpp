@@ -1,0 +1,145 @@
+#include "motion/luma_rows.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
+void LumaRowPlain(const PixelYC* row, int32_t width, uint8_t* out) {
+    for (int32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(std::clamp(row[x].y >> 4, 0, 255));
+}
+
+void MedianRowPlain(const uint8_t* above, const uint8_t* middle, const uint8_t* below, int32_t width, uint8_t* out) {
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t a = above[x];
+        const uint8_t b = middle[x];
+        out[x] = std::max(std::min(a, b), std::min(std::max(a, b), below[x]));
+    }
+}
+
+void HalveRowPlain(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out) {
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t left = (top[2 * x] + bottom[2 * x] + 1) >> 1;
+        const int32_t right = (top[2 * x + 1] + bottom[2 * x + 1] + 1) >> 1;
+        out[x] = static_cast<uint8_t>((left + right + 1) >> 1);
+    }
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Eight pixels' lumas in order, from the three registers they fill: each
+// register's lumas moved to their places by pshufb.
+[[gnu::target("ssse3")]] __m128i EightLumas(const PixelYC* pixels) {
+    const auto* p = reinterpret_cast<const __m128i*>(pixels);
+    const __m128i take0 = _mm_setr_epi8(0, 1, 6, 7, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i take1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 3, 8, 9, 14, 15, -1, -1, -1, -1);
+    const __m128i take2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, 5, 10, 11);
+    const __m128i lumas = _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(p), take0),
+                                       _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(p + 1), take1),
+                                                    _mm_shuffle_epi8(_mm_loadu_si128(p + 2), take2)));
+    // y >> 4, then packus clamps to 0 ... 255.
+    return _mm_srai_epi16(lumas, 4);
+}
+
+[[gnu::target("ssse3")]] void LumaRowSsse3(const PixelYC* row, int32_t width, uint8_t* out) {
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(EightLumas(row + x), EightLumas(row + x + 8)));
+    }
+    LumaRowPlain(row + x, width - x, out + x);
+}
+
+bool HaveSsse3() { return __builtin_cpu_supports("ssse3"); }
+
+__m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+}  // namespace
+
+void LumaRow(const PixelYC* row, int32_t width, uint8_t* out) {
+    if (HaveSsse3()) return LumaRowSsse3(row, width, out);
+    LumaRowPlain(row, width, out);
+}
+
+void MedianRow(const uint8_t* above, const uint8_t* middle, const uint8_t* below, int32_t width, uint8_t* out) {
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i a = Load(above + x);
+        const __m128i b = Load(middle + x);
+        const __m128i median =
+            _mm_max_epu8(_mm_min_epu8(a, b), _mm_min_epu8(_mm_max_epu8(a, b), Load(below + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), median);
+    }
+    MedianRowPlain(above + x, middle + x, below + x, width - x, out + x);
+}
+
+void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out) {
+    const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+    // The mean of each pair of neighbouring samples of 16, as 16-bit lanes.
+    auto pairs = [&](const uint8_t* t, const uint8_t* b) {
+        const __m128i rows = _mm_avg_epu8(Load(t), Load(b));
+        return _mm_avg_epu16(_mm_and_si128(rows, low_bytes), _mm_srli_epi16(rows, 8));
+    };
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(pairs(top + 2 * x, bottom + 2 * x), pairs(top + 2 * x + 16, bottom + 2 * x + 16)));
+    }
+    HalveRowPlain(top + 2 * x, bottom + 2 * x, width - x, out + x);
+}
+
+const char* LumaRowsKind() { return HaveSsse3() ? "ssse3" : "sse2"; }
+
+#elif defined(__ARM_NEON)
+
+void LumaRow(const PixelYC* row, int32_t width, uint8_t* out) {
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        // vld3 parts the components; vqshrun shifts and clamps to 0 ... 255.
+        const int16x8x3_t pixels = vld3q_s16(reinterpret_cast<const int16_t*>(row + x));
+        vst1_u8(out + x, vqshrun_n_s16(pixels.val[0], 4));
+    }
+    LumaRowPlain(row + x, width - x, out + x);
+}
+
+void MedianRow(const uint8_t* above, const uint8_t* middle, const uint8_t* below, int32_t width, uint8_t* out) {
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const uint8x16_t a = vld1q_u8(above + x);
+        const uint8x16_t b = vld1q_u8(middle + x);
+        vst1q_u8(out + x, vmaxq_u8(vminq_u8(a, b), vminq_u8(vmaxq_u8(a, b), vld1q_u8(below + x))));
+    }
+    MedianRowPlain(above + x, middle + x, below + x, width - x, out + x);
+}
+
+void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out) {
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        // vld2 parts even and odd samples; vrhadd rounds up as pavgb does.
+        const uint8x16x2_t t = vld2q_u8(top + 2 * x);
+        const uint8x16x2_t b = vld2q_u8(bottom + 2 * x);
+        vst1q_u8(out + x, vrhaddq_u8(vrhaddq_u8(t.val[0], b.val[0]), vrhaddq_u8(t.val[1], b.val[1])));
+    }
+    HalveRowPlain(top + 2 * x, bottom + 2 * x, width - x, out + x);
+}
+
+const char* LumaRowsKind() { return "neon"; }
+
+#else
+
+void LumaRow(const PixelYC* row, int32_t width, uint8_t* out) { LumaRowPlain(row, width, out); }
+void MedianRow(const uint8_t* above, const uint8_t* middle, const uint8_t* below, int32_t width, uint8_t* out) {
+    MedianRowPlain(above, middle, below, width, out);
+}
+void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out) {
+    HalveRowPlain(top, bottom, width, out);
+}
+const char* LumaRowsKind() { return "plain"; }
+
+#endif
