@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "motion/luma_rows.h"
 #include "video/frame_layout.h"
 #include "video/picture_conversion.h"
 #include "video/raw_frame.h"
@@ -15,6 +16,12 @@ FrameCodec Y4mCodec(const Y4mFormat& format) {
     codec.frame_bytes = layout.frame_bytes;
     codec.to_picture = [layout, scales](const uint8_t* samples, PixelYC* picture, PixelYC* copy) {
         SamplesToPicture(layout, *scales, samples, picture, copy);
+    };
+    auto search_luma = std::make_shared<const std::vector<uint8_t>>(SearchLumaTable(scales->luma.to_yc));
+    codec.luma_source = [layout, search_luma](const uint8_t* samples) {
+        const ReadPlanes planes = PackedPlanes(layout, samples);
+        return LumaSource{nullptr, planes.rows[0], planes.stride[0], static_cast<int>(layout.bytes_per_sample),
+                          search_luma->data()};
     };
     codec.store = [layout, scales](const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
                                    int32_t row_begin, int32_t row_end) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "host/pixel_yc.h"
+#include "motion/luma_plane.h"
 #include "video/y4m_format.h"
 
 // How the frames of one stream travel between their samples and the filter's
@@ -16,6 +17,9 @@ struct FrameCodec {
     // samples -> picture (width x height pixels, rows width apart), and the
     // same into `copy`: the picture stays as it came while the copy is filtered.
     std::function<void(const uint8_t* samples, PixelYC* picture, PixelYC* copy)> to_picture;
+    // Where the motion search takes the frame's luma from: its luma samples
+    // (a sixth of the picture's bytes at 8 bits); empty: from the picture.
+    std::function<LumaSource(const uint8_t* samples)> luma_source;
     // Writes rows [row_begin, row_end) of the filtered picture back into
     // `samples`, which still hold the frame that was converted to `original`.
     // row_begin is a multiple of 16.

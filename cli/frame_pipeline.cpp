@@ -266,8 +266,11 @@ private:
                     // Built once here, not by each of the three frame calls that align with this picture.
                     const FrameChoices choices = choose_(slot.tags);
                     if (choices.motion) {
-                        BuildPictureLuma(images.picture.get(), codec_.width, codec_.height, choices.fields,
-                                         choices.motion_settings, &images.luma);
+                        const LumaSource luma = codec_.luma_source
+                                                    ? codec_.luma_source(slot.samples.get())
+                                                    : LumaSource::Pixels(images.picture.get(), codec_.width);
+                        BuildPictureLuma(luma, codec_.width, codec_.height, choices.fields, choices.motion_settings,
+                                         &images.luma);
                     }
                 }
             } catch (const std::bad_alloc&) {

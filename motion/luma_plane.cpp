@@ -35,12 +35,29 @@ void FillMargins(LumaPlane* plane) {
 
 }  // namespace
 
+LumaSource LumaSource::Rows(int32_t first, int32_t step) const {
+    LumaSource rows = *this;
+    if (pixels != nullptr) rows.pixels += first * stride;
+    if (samples != nullptr) rows.samples += first * stride;
+    rows.stride *= step;
+    return rows;
+}
+
+void LumaSource::Row(int32_t y, int32_t width, uint8_t* out) const {
+    if (pixels != nullptr) return LumaRow(pixels + y * stride, width, out);
+    SampleLumaRow(samples + y * stride, bytes, table, width, out);
+}
+
 void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32_t stride, bool despike,
                     int32_t margin, LumaPlane* plane) {
+    BuildLumaPlane(LumaSource::Pixels(picture, stride), width, height, despike, margin, plane);
+}
+
+void BuildLumaPlane(const LumaSource& source, int32_t width, int32_t height, bool despike, int32_t margin,
+                    LumaPlane* plane) {
     Allocate(width, height, margin, plane);
-    auto source = [&](int32_t y) { return picture + static_cast<ptrdiff_t>(y) * stride; };
     if (!despike || height < 3) {
-        for (int32_t y = 0; y < height; ++y) LumaRow(source(y), width, plane->At(0, y));
+        for (int32_t y = 0; y < height; ++y) source.Row(y, width, plane->At(0, y));
     } else {
         // The rows above, at and below the one written, each taken from the
         // picture once; the top and bottom rows stay as they are.
@@ -48,11 +65,11 @@ void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32
         uint8_t* above = rows.data();
         uint8_t* middle = above + width;
         uint8_t* below = middle + width;
-        LumaRow(source(0), width, above);
-        LumaRow(source(1), width, middle);
+        source.Row(0, width, above);
+        source.Row(1, width, middle);
         std::memcpy(plane->At(0, 0), above, static_cast<size_t>(width));
         for (int32_t y = 1; y + 1 < height; ++y) {
-            LumaRow(source(y + 1), width, below);
+            source.Row(y + 1, width, below);
             MedianRow(above, middle, below, width, plane->At(0, y));
             std::swap(above, middle);
             std::swap(middle, below);

@@ -25,6 +25,27 @@ struct LumaPlane {
     }
 };
 
+// Where a picture's luma comes from: the filter's pixels (rows `stride`
+// pixels apart), or a host's luma samples (rows `stride` bytes apart,
+// `bytes` each) and the table that gives each sample value's SearchLuma.
+struct LumaSource {
+    const PixelYC* pixels = nullptr;
+    const uint8_t* samples = nullptr;
+    ptrdiff_t stride = 0;
+    int bytes = 1;
+    const uint8_t* table = nullptr;
+
+    static LumaSource Pixels(const PixelYC* pixels, ptrdiff_t stride) { return {pixels, nullptr, stride, 1, nullptr}; }
+    // Every `step`-th row from row `first` on: a field of the picture.
+    LumaSource Rows(int32_t first, int32_t step) const;
+    // Row y's search luma into out[0, width).
+    void Row(int32_t y, int32_t width, uint8_t* out) const;
+};
+
+// The luma of `source` (`width` × `height` pixels).
+void BuildLumaPlane(const LumaSource& source, int32_t width, int32_t height, bool despike, int32_t margin,
+                    LumaPlane* plane);
+
 // The luma of `picture` (`width` × `height` pixels, rows `stride` pixels
 // apart). With `despike`, each sample is the median of itself and the samples
 // above and below it: a dropout one line high is gone from the plane, so that

@@ -9,8 +9,22 @@
 #include <arm_neon.h>
 #endif
 
+std::vector<uint8_t> SearchLumaTable(const std::vector<int16_t>& to_yc) {
+    std::vector<uint8_t> table(to_yc.size());
+    for (size_t i = 0; i < to_yc.size(); ++i) table[i] = SearchLuma(to_yc[i]);
+    return table;
+}
+
+void SampleLumaRow(const uint8_t* row, int bytes, const uint8_t* table, int32_t width, uint8_t* out) {
+    if (bytes == 1) {
+        for (int32_t x = 0; x < width; ++x) out[x] = table[row[x]];
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x) out[x] = table[row[2 * x] | (row[2 * x + 1] << 8)];
+}
+
 void LumaRowPlain(const PixelYC* row, int32_t width, uint8_t* out) {
-    for (int32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(std::clamp(row[x].y >> 4, 0, 255));
+    for (int32_t x = 0; x < width; ++x) out[x] = SearchLuma(row[x].y);
 }
 
 void MedianRowPlain(const uint8_t* above, const uint8_t* middle, const uint8_t* below, int32_t width, uint8_t* out) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "host/pixel_yc.h"
 
@@ -9,7 +11,18 @@
 // written plainly: the vector forms give the same bytes as the plain ones,
 // which the tests hold them to.
 
-// out[x] = the pixel's luma on the search's 8-bit scale: y / 16, clamped to 0 ... 255.
+// A filter luma on the search's 8-bit scale: y / 16, clamped to 0 ... 255.
+inline uint8_t SearchLuma(int16_t y) { return static_cast<uint8_t>(std::clamp(y >> 4, 0, 255)); }
+
+// SearchLuma of every filter luma that a table of sample values gives
+// (`to_yc`, indexed by sample value): a host that has the frame's samples
+// takes the search's luma from them, without the filter's pictures.
+std::vector<uint8_t> SearchLumaTable(const std::vector<int16_t>& to_yc);
+
+// out[x] = table[sample x of `row`]: samples `bytes` wide (1, or 2 little-endian).
+void SampleLumaRow(const uint8_t* row, int bytes, const uint8_t* table, int32_t width, uint8_t* out);
+
+// out[x] = SearchLuma of the pixel's luma.
 void LumaRowPlain(const PixelYC* row, int32_t width, uint8_t* out);
 void LumaRow(const PixelYC* row, int32_t width, uint8_t* out);
 

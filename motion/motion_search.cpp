@@ -159,10 +159,14 @@ int32_t ReachAtLevel(int32_t level, int32_t levels, const MotionSettings& settin
 
 void BuildLumaPyramid(const PixelYC* picture, int32_t width, int32_t height, int32_t stride,
                       const MotionSettings& settings, LumaPyramid* pyramid) {
+    BuildLumaPyramid(LumaSource::Pixels(picture, stride), width, height, settings, pyramid);
+}
+
+void BuildLumaPyramid(const LumaSource& source, int32_t width, int32_t height, const MotionSettings& settings,
+                      LumaPyramid* pyramid) {
     const int32_t levels = PyramidLevels(width, settings);
     pyramid->levels.resize(static_cast<size_t>(levels) + 1);
-    BuildLumaPlane(picture, width, height, stride, settings.despike, ReachAtLevel(0, levels, settings),
-                   &pyramid->levels[0]);
+    BuildLumaPlane(source, width, height, settings.despike, ReachAtLevel(0, levels, settings), &pyramid->levels[0]);
     for (int32_t l = 1; l <= levels; ++l) {
         HalveLumaPlane(pyramid->levels[static_cast<size_t>(l) - 1], ReachAtLevel(l, levels, settings),
                        &pyramid->levels[static_cast<size_t>(l)]);

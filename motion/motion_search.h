@@ -32,6 +32,8 @@ int32_t ReachAtLevel(int32_t level, int32_t levels, const MotionSettings& settin
 
 void BuildLumaPyramid(const PixelYC* picture, int32_t width, int32_t height, int32_t stride,
                       const MotionSettings& settings, LumaPyramid* pyramid);
+void BuildLumaPyramid(const LumaSource& source, int32_t width, int32_t height, const MotionSettings& settings,
+                      LumaPyramid* pyramid);
 
 // Block vectors that align `neighbour` to `current` (both pyramids of
 // pictures of one size): a full search at the coarsest level, then at every

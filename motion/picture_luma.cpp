@@ -2,16 +2,20 @@
 
 void BuildPictureLuma(const PixelYC* picture, int32_t width, int32_t height, bool fields,
                       const MotionSettings& settings, PictureLuma* luma) {
+    BuildPictureLuma(LumaSource::Pixels(picture, width), width, height, fields, settings, luma);
+}
+
+void BuildPictureLuma(const LumaSource& source, int32_t width, int32_t height, bool fields,
+                      const MotionSettings& settings, PictureLuma* luma) {
     if (fields) {
         luma->whole.levels.clear();
         for (int32_t field = 0; field < 2; ++field) {
             const int32_t rows = (height - field + 1) / 2;
-            BuildLumaPyramid(picture + static_cast<size_t>(field) * static_cast<size_t>(width), width, rows, 2 * width,
-                             settings, &luma->fields[field]);
+            BuildLumaPyramid(source.Rows(field, 2), width, rows, settings, &luma->fields[field]);
         }
     } else {
         for (LumaPyramid& field : luma->fields) field.levels.clear();
-        BuildLumaPyramid(picture, width, height, width, settings, &luma->whole);
+        BuildLumaPyramid(source, width, height, settings, &luma->whole);
     }
 }
 

@@ -19,6 +19,10 @@ struct PictureLuma {
 // apart) for the search `settings`.
 void BuildPictureLuma(const PixelYC* picture, int32_t width, int32_t height, bool fields,
                       const MotionSettings& settings, PictureLuma* luma);
+// The same from the luma of `source` (the frame's rows), the same bytes when
+// it is the frame's samples and their table.
+void BuildPictureLuma(const LumaSource& source, int32_t width, int32_t height, bool fields,
+                      const MotionSettings& settings, PictureLuma* luma);
 
 // The pyramid of the picture whose rows start `first_pixel` pixels into the
 // frame and lie `stride` pixels apart (the whole frame, or a field), or null
