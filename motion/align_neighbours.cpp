@@ -45,7 +45,7 @@ NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureVi
         motion.next = MotionOnto(next, built.next, current, current_pyramid, settings, &scratch->neighbours[1]);
     };
     std::thread next_thread;
-    if (align_next && align_previous) next_thread = std::thread(motion_of_next);
+    if (align_next && align_previous && settings.next_on_own_thread) next_thread = std::thread(motion_of_next);
     if (align_previous) {
         motion.previous =
             MotionOnto(previous, built.previous, current, current_pyramid, settings, &scratch->neighbours[0]);

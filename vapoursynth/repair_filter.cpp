@@ -255,6 +255,13 @@ FrameChoices ChoicesOf(const RepairSettings& settings, const ClipFormat& format)
     choices.chroma_shift_x = format.layout.chroma_shift_x;
     choices.chroma_shift_y = format.layout.chroma_shift_y;
     choices.motion = settings.motion;
+#ifdef _WIN32
+    // VapourSynth runs frame calls on all of its threads already. Under Wine,
+    // in a process with VapourSynth's core for Windows, a thread that ends
+    // can wait forever to finish ending, so a frame call that started one for
+    // the next neighbour would never return: the call aligns both itself.
+    choices.motion_settings.next_on_own_thread = false;
+#endif
     return choices;
 }
 

@@ -58,8 +58,18 @@ std::string Script(const std::string& input, const std::string& expression, int 
     return script;
 }
 
-// Runs `script` through vspipe into the Y4M file `output` (with --info when
-// output is empty); its standard error goes to `errors`.
+// The command that runs the scripts instead of vspipe, when ROKINA_VS_HOST
+// names one: a host of ours that reads these scripts without Python, given
+// the script and the output file (the plugin in VapourSynth's core for
+// Windows under Wine). Empty for vspipe.
+std::string ScriptHost() {
+    const char* host = std::getenv("ROKINA_VS_HOST");
+    return host != nullptr ? host : "";
+}
+
+// Runs `script` through vspipe (or the script host) into the Y4M file
+// `output` (vspipe with --info when output is empty); its standard error goes
+// to `errors`.
 int Vspipe(const ScratchDir& dir, const std::string& script, const std::string& output,
            std::string* errors = nullptr) {
     static int count = 0;
@@ -68,7 +78,9 @@ int Vspipe(const ScratchDir& dir, const std::string& script, const std::string& 
     const std::string log = dir.Path("vspipe.log");
     const std::string target = output.empty() ? "--info " + Quoted(name) + " -"
                                               : "-c y4m " + Quoted(name) + " " + Quoted(output);
-    const int status = Shell(std::string(ROKINA_VSPIPE) + " " + target + " >/dev/null 2> " + Quoted(log));
+    const std::string command = ScriptHost().empty() ? std::string(ROKINA_VSPIPE) + " " + target
+                                                     : ScriptHost() + " " + Quoted(name) + " " + Quoted(output);
+    const int status = Shell(command + " >/dev/null 2> " + Quoted(log));
     if (errors != nullptr) *errors = ReadFile(log);
     return status;
 }
@@ -188,6 +200,7 @@ TEST(VapourSynthRepair, SameFramesOnOneThreadAndOnManyAndForOneFrame) {
 
 // Every property of every frame comes out as it went in.
 TEST(VapourSynthRepair, PassesFramePropertiesThrough) {
+    if (!ScriptHost().empty()) GTEST_SKIP() << "the check is a loop in Python, which the script host does not run";
     ScratchDir dir;
     const std::string input = dir.Path("input.y4m");
     WriteClip(input, "yuv420p", 4, "setfield=bff");
