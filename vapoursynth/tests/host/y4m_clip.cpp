@@ -47,13 +47,16 @@ const VSFrame* VS_CC FileClipGetFrame(int n, int activation_reason, void* instan
 
 void VS_CC FileClipFree(void* instance_data, VSCore*, const VSAPI*) { delete static_cast<FileClip*>(instance_data); }
 
-// The colour tag of Y4M for the clip's format: 420, 422p10, mono16, ...
+// The colour tag of Y4M for the clip's format: 420, 422p10, 411, mono16, ...
 std::string ColourTag(const VSVideoFormat& format) {
     std::string tag;
     if (format.colorFamily == cfGray) {
         tag = "mono";
     } else {
-        tag = format.subSamplingW == 0 ? "444" : format.subSamplingH == 0 ? "422" : "420";
+        tag = format.subSamplingW == 0   ? "444"
+              : format.subSamplingW == 2 ? "411"
+              : format.subSamplingH == 0 ? "422"
+                                         : "420";
         if (format.bitsPerSample > 8) tag += "p";
     }
     if (format.bitsPerSample > 8) tag += std::to_string(format.bitsPerSample);
