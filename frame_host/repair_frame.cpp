@@ -70,7 +70,7 @@ FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, c
         const size_t first = static_cast<size_t>(row_begin) * width;
         const PixelYC* const input = pictures.current + first;
         PixelYC* const output = result.picture + first;
-        result.repaired += SettleRepairs(input, output, static_cast<size_t>(row_end - row_begin) * width,
+        result.repaired += SettleRepairs(input, output, width, static_cast<size_t>(row_end - row_begin),
                                          choices.keep_footroom, choices.lifts_are_repairs);
         if (choices.paint_repairs) {
             PaintRepairs(input, output, pictures.width, row_end - row_begin, choices.chroma_shift_x,

@@ -7,6 +7,7 @@
 #include "frame_host/frame_pictures.h"
 #include "frame_host/neighbours.h"
 #include "host/pixel_yc.h"
+#include "video/luma_repairs.h"
 
 // What the host chooses around one frame call.
 struct FrameChoices {
@@ -22,7 +23,7 @@ struct FrameChoices {
 
 struct FrameResult {
     PixelYC* picture = nullptr;  // `edit` or `temp`; null when the filter failed
-    int64_t repaired = 0;        // luma samples repaired
+    RepairCounts repaired;       // luma samples and streaks repaired
 };
 
 // Rows [row_begin, row_end) of the result are final: a host that converts

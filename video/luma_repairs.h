@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,8 +20,29 @@ constexpr bool IsRepair(const PixelYC& input, const PixelYC& output, bool lifts_
     return output.y != input.y && (lifts_are_repairs || !IsFootroomLift(input, output));
 }
 
-// Settles the filter's `output` against its `input`: with `keep_footroom`
-// the input luma goes back wherever the filter only lifted it to black.
-// Returns the luma samples repaired.
-int64_t SettleRepairs(const PixelYC* input, PixelYC* output, size_t pixels, bool keep_footroom,
-                      bool lifts_are_repairs);
+// The repairs of a picture or a part of one. A streak is a run of repaired
+// luma samples side by side in one row.
+struct RepairCounts {
+    int64_t samples = 0;
+    int64_t streaks = 0;
+    int64_t longest_streak = 0;  // in samples
+
+    void AddStreak(int64_t length) {
+        samples += length;
+        ++streaks;
+        longest_streak = std::max(longest_streak, length);
+    }
+    RepairCounts& operator+=(const RepairCounts& other) {
+        samples += other.samples;
+        streaks += other.streaks;
+        longest_streak = std::max(longest_streak, other.longest_streak);
+        return *this;
+    }
+    bool operator==(const RepairCounts&) const = default;
+};
+
+// Settles the filter's `output` against its `input` (both `rows` rows of
+// `width` pixels, rows `width` apart): with `keep_footroom` the input luma
+// goes back wherever the filter only lifted it to black. Returns the repairs.
+RepairCounts SettleRepairs(const PixelYC* input, PixelYC* output, size_t width, size_t rows, bool keep_footroom,
+                           bool lifts_are_repairs);

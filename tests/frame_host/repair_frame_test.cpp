@@ -77,7 +77,7 @@ Picture Filtered(const FilterHost& host, const std::vector<Picture>& clip, int32
     Picture temp(edit.size(), PixelYC{-999, -999, -999});
     const FrameResult result = RepairFrame(host, pictures, choices, edit.data(), temp.data());
     EXPECT_NE(result.picture, nullptr);
-    if (repaired != nullptr) *repaired = result.repaired;
+    if (repaired != nullptr) *repaired = result.repaired.samples;
     return Picture(result.picture, result.picture + edit.size());
 }
 

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "video/luma_repairs.h"
 #include "video/repair_paint.h"
+
+// So that a failed comparison prints the counts.
+void PrintTo(const RepairCounts& counts, std::ostream* out) {
+    *out << counts.samples << " samples, " << counts.streaks << " streaks, longest " << counts.longest_streak;
+}
 
 namespace {
 
@@ -46,12 +53,44 @@ TEST(LumaRepairs, OnlyALiftFromBelowBlackToBlackIsPutBackAndNoRepair) {
     input.insert(input.begin(), 20, PixelYC{-5, 1, 2});
     output.insert(output.begin(), 20, PixelYC{-5, 1, 2});
     std::vector<PixelYC> kept = output;
-    EXPECT_EQ(SettleRepairs(input.data(), output.data(), input.size(), false, true), repairs_with_lifts);
-    EXPECT_EQ(SettleRepairs(input.data(), output.data(), input.size(), false, false), repairs);
-    EXPECT_EQ(SettleRepairs(input.data(), kept.data(), input.size(), true, true), repairs);
+    EXPECT_EQ(SettleRepairs(input.data(), output.data(), input.size(), 1, false, true).samples, repairs_with_lifts);
+    EXPECT_EQ(SettleRepairs(input.data(), output.data(), input.size(), 1, false, false).samples, repairs);
+    EXPECT_EQ(SettleRepairs(input.data(), kept.data(), input.size(), 1, true, true).samples, repairs);
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(output[20 + i].y, cases[i].output) << i;
         EXPECT_EQ(kept[20 + i].y, cases[i].kept) << i;
+    }
+}
+
+// Streaks are runs of repaired samples within a row: a run ends at the end
+// of its row, and goes on across the chunks that are compared at once.
+TEST(LumaRepairs, CountsEachRunOfRepairsInARowAsOneStreak) {
+    struct StreakCase {
+        const char* name;
+        size_t width;
+        size_t rows;
+        std::vector<std::pair<size_t, size_t>> repaired;  // [first, end) pixel ranges of the picture
+        RepairCounts counts;
+    };
+    const StreakCase cases[] = {
+        {"none", 100, 2, {}, {0, 0, 0}},
+        {"one pixel", 100, 1, {{7, 8}}, {1, 1, 1}},
+        {"two runs in a row", 100, 1, {{3, 9}, {10, 12}}, {8, 2, 6}},
+        {"across a chunk's end", 200, 1, {{60, 70}}, {10, 1, 10}},
+        {"to a chunk's end, then untouched", 200, 1, {{56, 64}}, {8, 1, 8}},
+        {"across three chunks", 200, 1, {{10, 190}}, {180, 1, 180}},
+        {"from one row's end into the next", 50, 3, {{45, 55}}, {10, 2, 5}},
+        {"a whole row", 70, 3, {{70, 140}}, {70, 1, 70}},
+        {"narrow rows", 3, 4, {{0, 12}}, {12, 4, 3}},
+    };
+    for (const StreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PixelYC> input(c.width * c.rows, PixelYC{300, 0, 0});
+        std::vector<PixelYC> output = input;
+        for (const auto& [first, end] : c.repaired) {
+            for (size_t i = first; i < end; ++i) output[i].y = 900;
+        }
+        EXPECT_EQ(SettleRepairs(input.data(), output.data(), c.width, c.rows, true, false), c.counts);
     }
 }
 
