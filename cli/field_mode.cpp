@@ -12,32 +12,44 @@ bool ParseFieldsOption(std::string_view text, FieldsOption* option) {
     return false;
 }
 
+std::string_view FieldReasonName(FieldReason reason) {
+    switch (reason) {
+        case FieldReason::kOption:
+            return "option";
+        case FieldReason::kTag:
+            return "tag";
+        case FieldReason::kDefault:
+            break;
+    }
+    return "default";
+}
+
 FieldPlan PlanFields(FieldsOption option, bool raw, Y4mInterlace header) {
     switch (option) {
         case FieldsOption::kTff:
-            return {FieldPlan::Kind::kFields, "tff"};
+            return {FieldPlan::Kind::kFields, FieldReason::kOption, "tff"};
         case FieldsOption::kBff:
-            return {FieldPlan::Kind::kFields, "bff"};
+            return {FieldPlan::Kind::kFields, FieldReason::kOption, "bff"};
         case FieldsOption::kOff:
-            return {FieldPlan::Kind::kWhole, "off"};
+            return {FieldPlan::Kind::kWhole, FieldReason::kOption, "off"};
         case FieldsOption::kAuto:
             break;
     }
-    if (raw) return {FieldPlan::Kind::kWhole, "off (auto: raw input)"};
+    if (raw) return {FieldPlan::Kind::kWhole, FieldReason::kDefault, "off (auto: raw input)"};
     const std::string said = std::string(" (auto: the header says ") + InterlaceName(header) + ")";
     switch (header) {
         case Y4mInterlace::kTopFirst:
-            return {FieldPlan::Kind::kFields, "tff" + said};
+            return {FieldPlan::Kind::kFields, FieldReason::kTag, "tff" + said};
         case Y4mInterlace::kBottomFirst:
-            return {FieldPlan::Kind::kFields, "bff" + said};
+            return {FieldPlan::Kind::kFields, FieldReason::kTag, "bff" + said};
         case Y4mInterlace::kMixed:
-            return {FieldPlan::Kind::kEachFrame, "each frame's own tag" + said};
+            return {FieldPlan::Kind::kEachFrame, FieldReason::kTag, "each frame's own tag" + said};
         case Y4mInterlace::kProgressive:
-            return {FieldPlan::Kind::kWhole, "off" + said};
+            return {FieldPlan::Kind::kWhole, FieldReason::kTag, "off" + said};
         case Y4mInterlace::kUnknown:
             break;
     }
-    return {FieldPlan::Kind::kWhole, "off (auto: no interlace tag in the header)"};
+    return {FieldPlan::Kind::kWhole, FieldReason::kDefault, "off (auto: no interlace tag in the header)"};
 }
 
 bool FilterAsFields(const FieldPlan& plan, Y4mInterlace frame) {

@@ -14,6 +14,14 @@ inline constexpr std::string_view kFieldsValues = "auto|tff|bff|off";
 // "tff" -> kTff and so on; false for anything else.
 bool ParseFieldsOption(std::string_view text, FieldsOption* option);
 
+// Why a frame is filtered whole or by field, as the damage report prints it.
+enum class FieldReason {
+    kOption,   // --fields tff, bff or off
+    kTag,      // --fields auto, and the stream's interlace tag said (the header's, or the frame's with Im)
+    kDefault,  // --fields auto, and nothing said: whole frames (raw input, no tag)
+};
+std::string_view FieldReasonName(FieldReason reason);  // "option", "tag", "default"
+
 // What a stream's frames are filtered as, once --fields and the stream's
 // header are known.
 struct FieldPlan {
@@ -23,6 +31,7 @@ struct FieldPlan {
         kEachFrame,  // Im: each frame's own tag says
     };
     Kind kind = Kind::kWhole;
+    FieldReason reason = FieldReason::kOption;
     std::string description;  // for the summary: "tff", "off (auto: the header says Ip)", ...
 };
 

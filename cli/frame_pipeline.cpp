@@ -36,7 +36,7 @@ struct Slot {
     bool filtered = false;   // `samples` hold the output frame
     bool failed = false;     // the filter returned 0
     bool as_fields = false;  // filtered field by field
-    int64_t repaired = 0;    // luma samples repaired
+    RepairCounts repaired;
     bool written = false;
     FrameTags tags;
     std::unique_ptr<uint8_t[]> samples;  // frame_bytes long once the slot was first used
@@ -134,7 +134,7 @@ private:
             slot.frame = -1;
             slot.converting = slot.converted = slot.filtering = slot.filtered = false;
             slot.failed = slot.written = slot.as_fields = false;
-            slot.repaired = 0;
+            slot.repaired = {};
         }
     }
 
@@ -359,17 +359,17 @@ private:
                 return;
             }
             // The slot is free for another frame once it is written: what the progress call reads goes first.
-            const FrameTags last = progress ? slot.tags : FrameTags{};
+            const WrittenFrame written{frame, progress ? slot.tags : FrameTags{}, slot.repaired, slot.as_fields};
             {
                 std::lock_guard lock(mutex_);
                 slot.written = true;
                 frames_written_ = frame + 1;
                 frames_as_fields_ += slot.as_fields;
-                repaired_ += slot.repaired;
+                repaired_ += slot.repaired.samples;
                 ReleaseFinishedSlots();
             }
             changed_.notify_all();
-            if (progress) progress(frame + 1, last);
+            if (progress) progress(written);
         }
     }
 

@@ -26,12 +26,18 @@ struct PipelineResult {
 // calling thread writes. On an error every frame before the one concerned has
 // been written (the sink is not finished here). `choose` gives each frame's
 // host choices from the tags its source gave (called on the workers).
-// `progress` is called after each frame written, with that frame's tags. A
+// `progress` is called after each frame written, with what became of it. A
 // stop requested through `stop` ends writing after the frame being written;
 // running out of memory ends it at the first frame that could not be
 // filtered, with an error that names it.
+struct WrittenFrame {
+    int64_t frame = 0;
+    FrameTags tags;  // as its source gave them
+    RepairCounts repaired;
+    bool as_fields = false;  // filtered field by field
+};
 using FrameChooser = std::function<FrameChoices(const FrameTags& tags)>;
-using ProgressCall = std::function<void(int64_t frames_written, const FrameTags& last)>;
+using ProgressCall = std::function<void(const WrittenFrame& written)>;
 PipelineResult RunPipeline(const FilterHost& host, const FrameCodec& codec, FrameSource& source, FrameSink& sink,
                            int threads, const FrameChooser& choose, const ProgressCall& progress,
                            const std::stop_token& stop = {});

@@ -15,10 +15,13 @@
 #include <string>
 #include <thread>
 
+#include "cli/damage_report.h"
+#include "cli/damage_timeline.h"
 #include "cli/frame_codec.h"
 #include "cli/frame_output.h"
 #include "cli/memory_limits.h"
 #include "cli/frame_pipeline.h"
+#include "cli/frame_time.h"
 #include "cli/frame_window.h"
 #include "cli/options.h"
 #include "cli/platform.h"
@@ -68,6 +71,16 @@ std::string FramesWritten(int64_t frames, const std::string& done) {
     if (frames == 0) return "no frame " + done;
     return frames == 1 ? "1 frame " + done + ", complete"
                        : std::to_string(frames) + " frames " + done + ", each complete";
+}
+
+// Whether two of the command line's files are one, through any path or link.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == "-" || b == "-") return false;
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
+        return std::filesystem::equivalent(a, b, error);
+    }
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
 
 // Why the options do not fit this stream, or nothing.
@@ -144,6 +157,20 @@ int Run(const Options& options, const StopSignals& signals) {
     if (!threads.error.empty()) return Fail(kExitOptions, threads.error);
     if (!threads.notice.empty() && !options.quiet) std::fprintf(stderr, "rokina: %s\n", threads.notice.c_str());
 
+    ReportWriter report;
+    if (!options.report.empty()) {
+        for (const std::string* file : {&options.input, &options.output}) {
+            if (SameFile(options.report, *file)) {
+                return Fail(kExitOptions, "--report " + options.report + " is the " +
+                                              (file == &options.input ? "input" : "output") +
+                                              ": name a file of its own for the report");
+            }
+        }
+        if (const std::string error = report.Open(options.report); !error.empty()) {
+            return Fail(kExitInputOrOutput, error);
+        }
+    }
+
     // From here on a stop keeps what was written, ending it after a complete frame.
     stop_before_output.reset();
     const std::unique_ptr<FrameOutput> output = FrameOutput::Open(options.output);
@@ -186,10 +213,21 @@ int Run(const Options& options, const StopSignals& signals) {
         frame.fields = FilterAsFields(plan, tags.interlace);
         return frame;
     };
+    const int64_t frame_pixels = int64_t{codec.width} * codec.height;
+    const FrameRate rate = options.raw ? FrameRate{} : FrameRate{format.rate_numerator, format.rate_denominator};
+    DamageTimeline timeline;
+    const std::string fields_reason(FieldReasonName(plan.reason));
     const PipelineResult result = RunPipeline(
         host, codec, *source, complete_frames, threads.threads, choose,
-        [&](int64_t done, const FrameTags&) {
-            if (meter) meter->Update(done);
+        [&](const WrittenFrame& frame) {
+            ReportLine line{frame.frame, FrameTime(frame.frame, frame.tags.seconds, rate), frame.repaired,
+                            100.0 * static_cast<double>(frame.repaired.samples) / static_cast<double>(frame_pixels),
+                            frame.as_fields, fields_reason};
+            timeline.Add(line.frame, line.seconds, line.repaired.samples, line.repaired_percent);
+            // The frame reaches the file before its line, so that the report
+            // never names a frame that a crash then loses.
+            if (!options.report.empty() && std::fflush(out) == 0) report.Write(line);
+            if (meter) meter->Update(frame.frame + 1);
         },
         signals.Token());
     std::string error = result.error;
@@ -208,9 +246,15 @@ int Run(const Options& options, const StopSignals& signals) {
         facts.frames = result.frames_written;
         facts.frames_as_fields = result.frames_as_fields;
         facts.repaired = result.repaired;
-        facts.frame_pixels = int64_t{codec.width} * codec.height;
+        facts.frame_pixels = frame_pixels;
         facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "rokina: %s\n", RunSummary(facts, plan).c_str());
+        if (const std::string damage = MostDamage(timeline); !damage.empty()) {
+            std::fprintf(stderr, "rokina: %s\n", damage.c_str());
+        }
+    }
+    if (const std::string report_error = report.Close(); !report_error.empty()) {
+        error += (error.empty() ? "" : "; ") + report_error;
     }
 
     int code = error.empty() ? 0 : Fail(kExitInputOrOutput, error);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cli/damage_report.h"
 #include "cli/options.h"
 #include "cli/thread_budget.h"
 #include "host/settings.h"
@@ -31,6 +32,16 @@ CommandLineOption CheckOption(std::string_view flag, CheckIndex index) {
             "turns " + Quoted(setting.name) + " " + OnOff(CheckIsOn(setting.initial) ? 0 : 1) +
                 " (default " + OnOff(setting.initial) + ")",
             setting.meaning};
+}
+
+std::string ReportMeaning() {
+    std::string meaning =
+        "one line per frame, written as the frame is written (a stop or a crash leaves every line before it): ";
+    for (const ReportColumn& column : kReportColumns) {
+        meaning.append(column.name).append(" (").append(column.meaning).append("); ");
+    }
+    meaning.resize(meaning.size() - 2);
+    return meaning + ". CSV with a header line, or JSON Lines when FILE ends in .jsonl; rokina-plot draws it";
 }
 
 std::vector<CommandLineOption> BuildTable() {
@@ -82,9 +93,11 @@ std::vector<CommandLineOption> BuildTable() {
          "then runs out, the frame is named, every frame before it is written, and rokina exits with 1"},
         {"--plugin", {}, "FILE", OptionAction::kPlugin, 0, kRunning, "load the filter from a plug-in file",
          "instead of the built-in one (a shared object, or the Windows plug-in in rokina.exe)"},
+        {"--report", {}, "FILE", OptionAction::kReport, 0, kRunning, "write a damage report, frame by frame",
+         ReportMeaning()},
         {"--quiet", "-q", {}, OptionAction::kQuiet, 0, kRunning, "no progress, notice or summary",
          "without it, a progress line while standard error is a terminal, and at the end, terminal or not, "
-         "a summary: frames, luma samples repaired, the field mode and the time"},
+         "a summary: frames, luma samples repaired, the field mode, the time and the worst stretches of damage"},
         {"--version", {}, {}, OptionAction::kVersion, 0, kRunning, "print the version and exit", ""},
         {"--help", "-h", {}, OptionAction::kHelp, 0, kRunning, "print this help and exit", ""},
     };

@@ -20,6 +20,7 @@ enum class OptionAction {
     kThreads,
     kIgnoreMemoryLimit,
     kPlugin,
+    kReport,
     kQuiet,
     kVersion,
     kHelp,

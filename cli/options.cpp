@@ -123,6 +123,10 @@ std::string ParseOptions(std::span<const char* const> arguments, int default_thr
                 if (text.empty()) return "--plugin needs a file name";
                 options->plugin = std::string(text);
                 break;
+            case OptionAction::kReport:
+                if (text.empty()) return "--report needs a file name";
+                options->report = std::string(text);
+                break;
             case OptionAction::kQuiet:
                 options->quiet = true;
                 break;

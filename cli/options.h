@@ -24,6 +24,7 @@ struct Options {
     bool threads_given = false;       // --threads: not lowered to fit the memory, refused if it cannot
     bool ignore_memory_limit = false; // run even where the window of frames does not fit
     std::string plugin;               // empty: the built-in filter
+    std::string report;               // --report: the damage report's file, or empty
     bool quiet = false;
     std::string input = "-";
     std::string output = "-";

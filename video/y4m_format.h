@@ -17,6 +17,8 @@ struct Y4mFormat {
     int bit_depth = 8;       // 8 to 16; above 8, samples are 16-bit little-endian
     bool full_range = false; // XCOLORRANGE=FULL
     Y4mInterlace interlace = Y4mInterlace::kUnknown;  // the I field
+    int64_t rate_numerator = 0;  // the F field, frames per second as a fraction; 0 without one
+    int64_t rate_denominator = 0;
     std::string header_line; // the stream header without its line end
 };
 

@@ -135,7 +135,19 @@ std::string ParseY4mHeader(std::string_view line, Y4mFormat* format) {
                            " (Ip progressive, It top field first, Ib bottom field first, Im mixed, I? unknown)";
                 }
                 break;
-            default:  // F, A and anything else are carried through unchanged
+            case 'F': {
+                // Only the report's times read it; a rate that does not parse leaves them unknown.
+                const size_t colon = value.find(':');
+                const int64_t numerator = WholeNumber(value.substr(0, colon));
+                const int64_t denominator =
+                    colon == std::string_view::npos ? -1 : WholeNumber(value.substr(colon + 1));
+                if (numerator > 0 && denominator > 0) {
+                    parsed.rate_numerator = numerator;
+                    parsed.rate_denominator = denominator;
+                }
+                break;
+            }
+            default:  // A and anything else are carried through unchanged
                 break;
         }
     }

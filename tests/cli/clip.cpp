@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "harness.h"
 #include "video/y4m_reader.h"
 
 namespace {
@@ -65,4 +66,17 @@ void DrawStreaks(Clip* clip, const std::vector<Streak>& streaks, uint32_t steps)
             SetLumaSample(*clip, &frame, index, value);
         }
     }
+}
+
+Clip WovenClipWithStreaks(int frames, int width, int height) {
+    Clip clip = ParseClip(FfmpegClip("testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
+                                         ":rate=50",
+                                     "yuv420p", frames, "tinterlace=mode=interleave_top,setfield=tff"));
+    std::vector<Streak> streaks;
+    for (int f = 0; f < frames; ++f) {
+        streaks.push_back({f, (20 + 7 * f) % (height - 20) + 2, 10 + 3 * f % (width - 60), 20 + f % 30});
+        streaks.push_back({f, (51 + 10 * f) % (height - 20) + 3, 30 + 5 * f % (width - 70), 25});
+    }
+    DrawStreaks(&clip, streaks);
+    return clip;
 }

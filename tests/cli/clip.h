@@ -31,5 +31,9 @@ struct Streak {
 // under it (darker where the picture is bright).
 void DrawStreaks(Clip* clip, const std::vector<Streak>& streaks, uint32_t steps = 100);
 
+// Moving interlaced content (two frames woven into one, tagged It, 25
+// frames a second), with streaks in rows of both fields.
+Clip WovenClipWithStreaks(int frames, int width = 320, int height = 240);
+
 // Luma sample `index` (row * width + column) of a frame.
 uint32_t LumaSample(const Clip& clip, const std::vector<uint8_t>& frame, size_t index);

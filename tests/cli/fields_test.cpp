@@ -15,21 +15,6 @@ namespace {
 
 using Picture = std::vector<PixelYC>;
 
-// Moving interlaced content (two frames woven into one, tagged It), with
-// streaks in rows of both fields.
-Clip WovenClipWithStreaks(int frames, int width = 320, int height = 240) {
-    Clip clip = ParseClip(FfmpegClip("testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
-                                         ":rate=50",
-                                     "yuv420p", frames, "tinterlace=mode=interleave_top,setfield=tff"));
-    std::vector<Streak> streaks;
-    for (int f = 0; f < frames; ++f) {
-        streaks.push_back({f, (20 + 7 * f) % (height - 20) + 2, 10 + 3 * f % (width - 60), 20 + f % 30});
-        streaks.push_back({f, (51 + 10 * f) % (height - 20) + 3, 30 + 5 * f % (width - 70), 25});
-    }
-    DrawStreaks(&clip, streaks);
-    return clip;
-}
-
 std::vector<Picture> PicturesOf(const Clip& clip) {
     const FrameScales scales = MakeFrameScales(clip.format);
     std::vector<Picture> pictures;

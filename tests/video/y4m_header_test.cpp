@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "video/frame_layout.h"
 #include "video/y4m_format.h"
@@ -51,6 +52,25 @@ TEST(Y4mHeader, ReadsEveryLayoutFfmpegWrites) {
         EXPECT_EQ(format.header_line, c.line);
         EXPECT_EQ(format.interlace, c.interlace);
         EXPECT_EQ(LayoutOf(format).frame_bytes, c.frame_bytes);
+    }
+}
+
+// The frame rate, for the times of the damage report; one that does not
+// parse is no rate, and no reason to refuse the stream.
+TEST(Y4mHeader, ReadsTheFrameRateWhenItParses) {
+    const std::tuple<const char*, int64_t, int64_t> cases[] = {
+        {"YUV4MPEG2 W4 H2 F30000:1001", 30000, 1001},
+        {"YUV4MPEG2 W4 H2 F25:1 It", 25, 1},
+        {"YUV4MPEG2 W4 H2", 0, 0},
+        {"YUV4MPEG2 W4 H2 F25", 0, 0},
+        {"YUV4MPEG2 W4 H2 F0:0", 0, 0},
+        {"YUV4MPEG2 W4 H2 F25:x", 0, 0},
+    };
+    for (const auto& [line, numerator, denominator] : cases) {
+        Y4mFormat format;
+        ASSERT_EQ(ParseY4mHeader(line, &format), "") << line;
+        EXPECT_EQ(format.rate_numerator, numerator) << line;
+        EXPECT_EQ(format.rate_denominator, denominator) << line;
     }
 }
 
