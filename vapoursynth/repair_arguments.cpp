@@ -62,8 +62,10 @@ std::string ApplyArgument(const RepairArgument& argument, const ArgumentValue& v
                 settings->show_repairs = on;
             } else if (static_cast<HostSwitch>(argument.setting) == HostSwitch::kLiftBelowBlack) {
                 settings->lift_below_black = on;
-            } else {
+            } else if (static_cast<HostSwitch>(argument.setting) == HostSwitch::kMotion) {
                 settings->motion = on;
+            } else {
+                settings->mask = on;
             }
             return {};
         }
@@ -85,6 +87,11 @@ std::string CheckCombination(const RepairSettings& settings) {
         return "show_comb_map=True and fields=" +
                Quoted(kFieldModeNames[static_cast<int>(settings.fields)]) +
                " do not go together: fields are not judged for combing (use fields='off' or 'auto')";
+    }
+    if (settings.mask && (CheckIsOn(settings.check[kCheckShowCombMap]) || settings.show_repairs)) {
+        return std::string("mask=True and ") +
+               (settings.show_repairs ? "show_repairs=True" : "show_comb_map=True") +
+               " do not go together: the mask replaces the picture that the other paints";
     }
     return {};
 }

@@ -18,7 +18,7 @@ enum class ArgumentKind {
     kSwitch,  // a host choice: True or False
 };
 
-enum class HostSwitch { kShowRepairs, kLiftBelowBlack, kMotion };
+enum class HostSwitch { kShowRepairs, kLiftBelowBlack, kMotion, kMask };
 
 struct RepairArgument {
     std::string_view name;
@@ -38,6 +38,7 @@ inline constexpr RepairArgument kRepairArguments[] = {
     {"show_repairs", ArgumentKind::kSwitch, static_cast<int>(HostSwitch::kShowRepairs)},
     {"lift_below_black", ArgumentKind::kSwitch, static_cast<int>(HostSwitch::kLiftBelowBlack)},
     {"motion", ArgumentKind::kSwitch, static_cast<int>(HostSwitch::kMotion)},
+    {"mask", ArgumentKind::kSwitch, static_cast<int>(HostSwitch::kMask)},
 };
 
 // How the frames are handed to the filter: whole, as two fields, or as each
@@ -55,6 +56,7 @@ struct RepairSettings {
     bool show_repairs = false;
     bool lift_below_black = false;
     bool motion = true;  // neighbour frames aligned to each frame by motion estimation
+    bool mask = false;   // output where the luma was repaired (a GRAY clip) instead of the picture
 };
 
 RepairSettings DefaultRepairSettings();

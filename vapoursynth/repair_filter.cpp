@@ -13,6 +13,7 @@
 #include "vapoursynth/picture_cache.h"
 #include "vapoursynth/repair_arguments.h"
 #include "vapoursynth/scratch_pool.h"
+#include "video/repair_mask.h"
 #include "video/streaming_copy.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct RepairInstance {
                    size_t cached_pictures)
         : node(clip),
           info(clip_info),
+          output_format(clip_info.format),
           format(ClipFormatOf(clip_info)),
           settings(chosen),
           buffers(Pixels(clip_info)),
@@ -35,6 +37,7 @@ struct RepairInstance {
 
     VSNode* node;
     VSVideoInfo info;
+    VSVideoFormat output_format;  // the clip's, or GRAY of its depth for mask=True
     ClipFormat format;
     RepairSettings settings;
     FrameChoices choices;  // all but the field mode, which may follow each frame
@@ -159,14 +162,19 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     // (of the copy, only the few repaired samples are touched again), with
     // the repaired samples rewritten. Only the comb map and the tuning view
     // write chroma.
+    // With mask=True the new frame is the mask alone, written band by band too.
+    const bool mask = d->settings.mask;
     const bool chroma_written = format.planes == 3 && (CheckIsOn(d->settings.check[kCheckShowCombMap]) ||
                                                        d->settings.show_repairs);
     const VSFrame* plane_sources[3] = {nullptr, frames[1], frames[1]};
     const int plane_numbers[3] = {0, 1, 2};
-    VSFrame* output = chroma_written ? vsapi->copyFrame(frames[1], core)
-                                     : vsapi->newVideoFrame2(&d->info.format, d->info.width, d->info.height,
-                                                             plane_sources, plane_numbers, frames[1], core);
+    VSFrame* output = mask             ? vsapi->newVideoFrame(&d->output_format, d->info.width, d->info.height,
+                                                              frames[1], core)
+                      : chroma_written ? vsapi->copyFrame(frames[1], core)
+                                       : vsapi->newVideoFrame2(&d->info.format, d->info.width, d->info.height,
+                                                               plane_sources, plane_numbers, frames[1], core);
     const WritePlanes planes = WritablePlanesOf(output, chroma_written ? 3 : 1, vsapi);
+    const uint16_t mask_maximum = static_cast<uint16_t>((1u << d->output_format.bitsPerSample) - 1);
     const uint8_t* const input_luma = vsapi->getReadPtr(frames[1], 0);
     const ptrdiff_t input_stride = vsapi->getStride(frames[1], 0);
     FrameLayout layout = format.layout;
@@ -177,6 +185,13 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     const FrameResult result = RepairFrame(
         d->host, around, choices, edit.get(), temp.get(), scratch.get(),
         [&](int32_t row_begin, int32_t row_end, const PixelYC* picture) {
+            if (mask) {
+                const size_t first = static_cast<size_t>(row_begin) * static_cast<size_t>(layout.width);
+                WriteRepairMask(around.current + first, picture + first, layout.width, row_end - row_begin,
+                                choices.lifts_are_repairs, layout.bytes_per_sample, mask_maximum,
+                                planes.rows[0] + row_begin * planes.stride[0], planes.stride[0]);
+                return;
+            }
             if (!chroma_written) {
                 CopyRowsStreaming(input_luma + row_begin * input_stride, input_stride,
                                   planes.rows[0] + row_begin * planes.stride[0], planes.stride[0],
@@ -184,7 +199,12 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
             }
             StoreChangedSamples(layout, scales, around.current, picture, planes, row_begin, row_end);
         });
-    if (result.picture == nullptr) {
+    if (result.picture != nullptr) {
+        VSMap* properties = vsapi->getFramePropertiesRW(output);
+        vsapi->mapSetInt(properties, "RokinaRepaired", result.repaired.samples, maReplace);
+        vsapi->mapSetInt(properties, "RokinaStreaks", result.repaired.streaks, maReplace);
+        vsapi->mapSetInt(properties, "RokinaFields", choices.fields ? 1 : 0, maReplace);
+    } else {
         vsapi->freeFrame(output);
         output = nullptr;
         vsapi->setFilterError(("Repair: no memory for the filter's scratch at frame " +
@@ -296,8 +316,13 @@ void VS_CC CreateRepair(const VSMap* in, VSMap* out, void*, VSCore* core, const 
         auto instance = std::make_unique<RepairInstance>(node, *info, settings, cached);
         instance->choices = ChoicesOf(settings, instance->format);
         ConnectEngine(settings.track, settings.check, &instance->host);
+        VSVideoInfo output_info = *info;
+        if (settings.mask) {
+            vsapi->queryVideoFormat(&output_info.format, cfGray, stInteger, info->format.bitsPerSample, 0, 0, core);
+            instance->output_format = output_info.format;
+        }
         const VSFilterDependency dependencies[] = {{node, rpGeneral}};
-        vsapi->createVideoFilter(out, "Repair", info, RepairGetFrame, RepairFree, fmParallel,
+        vsapi->createVideoFilter(out, "Repair", &output_info, RepairGetFrame, RepairFree, fmParallel,
                                  dependencies, 1, instance.release(), core);
     } catch (const std::exception& e) {
         vsapi->freeNode(node);

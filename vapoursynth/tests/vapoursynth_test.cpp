@@ -198,7 +198,8 @@ TEST(VapourSynthRepair, SameFramesOnOneThreadAndOnManyAndForOneFrame) {
     }
 }
 
-// Every property of every frame comes out as it went in.
+// Every property of every frame comes out as it went in, beside the
+// repairs' own.
 TEST(VapourSynthRepair, PassesFramePropertiesThrough) {
     if (!ScriptHost().empty()) GTEST_SKIP() << "the check is a loop in Python, which the script host does not run";
     ScratchDir dir;
@@ -209,6 +210,8 @@ TEST(VapourSynthRepair, PassesFramePropertiesThrough) {
         "for n in range(clip.num_frames):\n"
         "    before = dict(clip.get_frame(n).props)\n"
         "    after = dict(out.get_frame(n).props)\n"
+        "    for key in ('RokinaRepaired', 'RokinaStreaks', 'RokinaFields'):\n"
+        "        del after[key]\n"
         "    assert before == after and before['TestFrame'] == n and before['_FieldBased'] == 1, (n, before, after)\n";
     std::string errors;
     EXPECT_EQ(Vspipe(dir, Script(input, "out", 0, check), "", &errors), 0) << errors;
@@ -232,6 +235,102 @@ TEST(VapourSynthRepair, FieldModeFollowsEachFramesFieldBased) {
     for (size_t f = 0; f < 6; ++f) {
         const Clip& expected = f < 3 ? by_field : whole;
         EXPECT_TRUE(mixed.frames[f] == expected.frames[f]) << "frame " << f;
+    }
+}
+
+// Where each frame's luma differs between two clips of the same size.
+std::vector<std::vector<bool>> LumaChanges(const Clip& a, const Clip& b) {
+    std::vector<std::vector<bool>> changes;
+    const auto pixels = static_cast<size_t>(a.format.width) * static_cast<size_t>(a.format.height);
+    for (size_t f = 0; f < a.frames.size() && f < b.frames.size(); ++f) {
+        changes.emplace_back(pixels);
+        for (size_t i = 0; i < pixels; ++i) changes[f][i] = LumaSample(a, a.frames[f], i) != LumaSample(b, b.frames[f], i);
+    }
+    return changes;
+}
+
+// Where rokina's tuning view painted each frame (4:4:4 8-bit, so pixel by
+// pixel): its cb or its cr changed (the picture has the colour in places).
+std::vector<std::vector<bool>> Painted(const Clip& input, const Clip& shown) {
+    std::vector<std::vector<bool>> painted;
+    const auto pixels = static_cast<size_t>(input.format.width) * static_cast<size_t>(input.format.height);
+    for (size_t f = 0; f < input.frames.size() && f < shown.frames.size(); ++f) {
+        painted.emplace_back(pixels);
+        for (size_t i = 0; i < pixels; ++i) {
+            painted[f][i] = input.frames[f][pixels + i] != shown.frames[f][pixels + i] ||
+                            input.frames[f][2 * pixels + i] != shown.frames[f][2 * pixels + i];
+        }
+    }
+    return painted;
+}
+
+// The repairs' frame properties are what rokina's report says of the same
+// frames, and the mask is maximum exactly where rokina's tuning view paints
+// (on GRAY, where rokina changed the luma), whole and by field.
+TEST(VapourSynthRepair, PropertiesAndMaskAreWhatRokinaReports) {
+    const struct {
+        const char* name;
+        const char* pixel_format;
+        const char* filters;
+        const char* arguments;
+        const char* options;
+        uint32_t maximum;
+    } cases[] = {
+        {"444 by field (tagged)", "yuv444p", "setfield=tff", "", "", 255},
+        {"444 whole frames", "yuv444p", "setfield=tff", "fields='off', ", "--fields off", 255},
+        {"GRAY16 by field", "gray16le", "", "fields='tff', ", "--fields tff", 65535},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string input = dir.Path("input.y4m");
+        const Clip clip = WriteClip(input, c.pixel_format, 6, c.filters, 100, "160x120", "testsrc2");
+        const std::string report = dir.Path("report.csv");
+        const Clip repaired = RokinaOutput(dir, input, std::string(c.options) + " --report " + report);
+        const bool gray = std::string(c.pixel_format).starts_with("gray");
+        const std::vector<std::vector<bool>> repairs =
+            gray ? LumaChanges(clip, repaired) : Painted(clip, RokinaOutput(dir, input, std::string(c.options) + " --show-repairs"));
+
+        const std::string properties = dir.Path("properties.txt");
+        const std::string write =
+            "with open(" + Quoted(properties) + ", 'w') as f:\n"
+            "    for n in range(out.num_frames):\n"
+            "        p = out.get_frame(n).props\n"
+            "        f.write('%d,%d,%d\\n' % (p['RokinaRepaired'], p['RokinaStreaks'], p['RokinaFields']))\n";
+        std::string errors;
+        ASSERT_EQ(Vspipe(dir, Script(input, "out", 0, "out = core.rokina.Repair(clip, " + std::string(c.arguments) +
+                                                          "mask=False)\n" + write),
+                         "", &errors),
+                  0)
+            << errors;
+        std::string expected;
+        const std::string lines = ReadFile(report);
+        for (size_t at = lines.find('\n') + 1; at < lines.size(); at = lines.find('\n', at) + 1) {
+            // frame,time,repaired,repaired_percent,streaks,longest_streak,fields,...
+            std::vector<std::string> values;
+            size_t begin = at;
+            for (int i = 0; i < 7; ++i) {
+                const size_t end = lines.find_first_of(",\n", begin);
+                values.push_back(lines.substr(begin, end - begin));
+                begin = end + 1;
+            }
+            expected += values[2] + "," + values[4] + "," + (values[6] == "field" ? "1" : "0") + "\n";
+        }
+        EXPECT_EQ(ReadFile(properties), expected);
+
+        const Clip mask = ScriptOutput(dir, Script(input, "core.rokina.Repair(clip, " + std::string(c.arguments) + "mask=True)"));
+        EXPECT_FALSE(mask.format.has_chroma);
+        EXPECT_EQ(mask.format.bit_depth, clip.format.bit_depth);
+        ASSERT_EQ(mask.frames.size(), repairs.size());
+        size_t repaired_samples = 0;
+        for (size_t f = 0; f < repairs.size(); ++f) {
+            for (size_t i = 0; i < repairs[f].size(); ++i) {
+                const uint32_t value = LumaSample(mask, mask.frames[f], i);
+                ASSERT_EQ(value, repairs[f][i] ? c.maximum : 0) << "frame " << f << ", pixel " << i;
+                repaired_samples += repairs[f][i];
+            }
+        }
+        EXPECT_GT(repaired_samples, 0u);
     }
 }
 
@@ -273,6 +372,11 @@ const RefusedCase kRefusedCases[] = {
     {"motion", "core.rokina.Repair(clip, motion=2)", "Repair: motion must be True or False (1 or 0), not 2"},
     {"fields", "core.rokina.Repair(clip, fields='both')",
      "Repair: fields must be 'auto', 'tff', 'bff' or 'off', not 'both'"},
+    {"mask of the tuning view", "core.rokina.Repair(clip, show_repairs=True, mask=True)",
+     "Repair: mask=True and show_repairs=True do not go together"},
+    {"mask of the comb map", "core.rokina.Repair(clip, show_comb_map=True, mask=True)",
+     "Repair: mask=True and show_comb_map=True do not go together"},
+    {"mask", "core.rokina.Repair(clip, mask=3)", "Repair: mask must be True or False (1 or 0), not 3"},
     {"comb map by field", "core.rokina.Repair(clip, show_comb_map=True, fields='bff')",
      "Repair: show_comb_map=True and fields='bff' do not go together"},
     {"comb map of a frame tagged interlaced",
