@@ -1,5 +1,7 @@
 #include "motion/align_neighbours.h"
 
+#include <exception>
+#include <system_error>
 #include <thread>
 
 #include "motion/compensate.h"
@@ -44,14 +46,34 @@ NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureVi
     auto motion_of_next = [&] {
         motion.next = MotionOnto(next, built.next, current, current_pyramid, settings, &scratch->neighbours[1]);
     };
+    // A failure on the second thread (out of memory) reaches the caller as
+    // one on this thread would; a thread that cannot be had leaves the work here.
+    std::exception_ptr next_failure;
     std::thread next_thread;
-    if (align_next && align_previous && settings.next_on_own_thread) next_thread = std::thread(motion_of_next);
+    if (align_next && align_previous && settings.next_on_own_thread) {
+        try {
+            next_thread = std::thread([&] {
+                try {
+                    motion_of_next();
+                } catch (...) {
+                    next_failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
     if (align_previous) {
-        motion.previous =
-            MotionOnto(previous, built.previous, current, current_pyramid, settings, &scratch->neighbours[0]);
+        try {
+            motion.previous =
+                MotionOnto(previous, built.previous, current, current_pyramid, settings, &scratch->neighbours[0]);
+        } catch (...) {
+            if (next_thread.joinable()) next_thread.join();
+            throw;
+        }
     }
     if (next_thread.joinable()) {
         next_thread.join();
+        if (next_failure) std::rethrow_exception(next_failure);
     } else if (align_next) {
         motion_of_next();
     }
