@@ -120,30 +120,14 @@ timed() {
 }
 
 # The cases. Each has a folder, a title, and a function clean_FOLDER OUT.y4m
-# that writes its clean clip.
+# that writes its clean clip (bench/quality_clips.sh).
 cases=(
   "progressive|Progressive footage:"
   "interlaced|Interlaced: two consecutive frames woven into one, top field first (tagged \`It\`):"
   "credits|Rolling credits: white serif text on black scrolling up 1.33 pixels a frame (720 × 480, $credits_frames frames):"
 )
-clean_progressive() {
-  "${ff[@]}" -i "$clip" -an -frames:v "$frames" -pix_fmt yuv420p -f yuv4mpegpipe "$1"
-}
-# The top field from the first frame, the bottom field from the second,
-# without vertical smoothing.
-clean_interlaced() {
-  "${ff[@]}" -i "$clip" -an -vf interlace=scan=tff:lowpass=off -frames:v "$frames" -pix_fmt yuv420p \
-    -f yuv4mpegpipe "$1"
-}
-
-# DejaVu Serif Bold 22 px, white on black, scrolling up 1.33 pixels a frame;
-# drawtext puts each frame's text on a whole row, so it moves by 1 or 2 rows.
-# The case that shows what motion-compensated neighbours are for.
-clean_credits() {
-  "${ff[@]}" -f lavfi -i "color=c=black:s=720x480:r=30000/1001" \
-    -vf "drawtext=fontfile=$font:fontsize=22:fontcolor=white:line_spacing=8:textfile=$root/bench/credits.txt:x=(w-text_w)/2:y=20-1.33*n" \
-    -frames:v "$credits_frames" -pix_fmt yuv420p -f yuv4mpegpipe "$1"
-}
+# shellcheck source=bench/quality_clips.sh
+source "$root/bench/quality_clips.sh"
 
 # rokina's rows: the case (* for every case), the row's name, rokina's options.
 # The first row of a case is the one the picture shows.

@@ -77,6 +77,53 @@ inline constexpr CheckSetting kCheckSettings[kCheckCount] = {
      "「ｲﾝﾀｰﾚｰｽ」がオンのときだけ働き、ファイルに保存するときには表示しません。"},
 };
 
+// The check boxes of rokina_plus.auf, the second plug-in: the frame path of
+// rokina's defaults in the editor. Its track bars are the five above; its
+// first two boxes carry the names and defaults of the two above (the first
+// with what it does there: a combed frame is repaired as two field pictures),
+// the others choose what rokina's options choose.
+enum PlusCheckIndex : int {
+    kPlusCheckInterlace = 0,     // judge combing; a combed frame is repaired by field
+    kPlusCheckShowCombMap = 1,   // show the comb judgement map instead of the picture
+    kPlusCheckFields = 2,        // every frame by field, whatever the judgement
+    kPlusCheckMotion = 3,        // neighbour frames moved onto the frame before they are compared
+    kPlusCheckKeepFootroom = 4,  // luma below black that the filter only lifted to black stays as it came
+    kPlusCheckShowRepairs = 5,   // the tuning view: repaired pixels painted magenta
+    kPlusCheckCount = 6,
+};
+
+inline constexpr CheckSetting kPlusCheckSettings[kPlusCheckCount] = {
+    {kCheckSettings[kCheckInterlace].name_sjis, kCheckSettings[kCheckInterlace].name,
+     kCheckSettings[kCheckInterlace].initial,
+     "judge interlace combing first; a combed frame is split into its two fields, each repaired as a "
+     "picture of its own with the same field of the frames before and after, and woven back",
+     "オンにすると、補修の前にフレームの縞を調べ、インターレースと判定したフレームは 2 つのフィールドに"
+     "分けて、それぞれを前後のフレームの同じフィールドと比べる 1 枚の画として補修し、元のフレームに"
+     "戻します（明るいノイズも暗いノイズも直します）。判定されなかったフレームはフレーム単位で補修します。"
+     "オフにすると縞を調べず、「フィールド単位」もオフなら、すべてのフレームをフレーム単位で補修します。"},
+    kCheckSettings[kCheckShowCombMap],
+    {"\x83\x74\x83\x42\x81\x5b\x83\x8b\x83\x68\x92\x50\x88\xca", "フィールド単位", 0,
+     "repair every frame by field, whatever the comb judgement says (for footage known to be interlaced)",
+     "オンにすると、縞の判定によらず、すべてのフレームを 2 つのフィールドに分けて補修します。"
+     "素材がインターレースとわかっているとき（ビデオテープの取り込みはたいていそうです）に使います。"
+     "縞の少ない動きのない場面も、フィールドごとに補修されます。"},
+    {"\x93\xae\x82\xab\x95\xe2\x8f\x9e", "動き補償", 1,
+     "move the frames before and after onto the frame by block motion estimation before comparing, so "
+     "that moving detail (rolling credits, pans) is not taken for a dropout",
+     "オンにすると、前後のフレームをブロックごとの動き検出で今のフレームに合わせてから比べます。"
+     "スクロールする字幕やパンのように動く細い横線を、ノイズと取り違えて消すことがなくなります。"
+     "オフにすると前後のフレームをそのまま比べます（そのぶん速くなります）。"},
+    {"\x8d\x95\x88\xc8\x89\xba\x82\xf0\x95\xdb\x8e\x9d", "黒以下を保持", 1,
+     "keep luma below black as it came where the filter only lifted it to black",
+     "オンにすると、黒より暗い輝度（負の値）のうち、フィルタが黒にそろえただけの画素を元の値に"
+     "戻します。ノイズを直した画素のほかは何も変わりません。オフにすると、フィルタが黒にそろえた値の"
+     "ままになります（「ろきなノイズ低減」と同じです）。"},
+    {"\x95\xe2\x8f\x43\x89\xd3\x8f\x8a\x95\x5c\x8e\xa6", "補修箇所表示", 0,
+     "the tuning view: every repaired pixel painted magenta through its chroma (never while saving)",
+     "オンにすると、補修した画素を赤紫（マゼンタ）に塗って表示します。色差だけを塗るので、画は見えた"
+     "ままです。「しきい値」と「幅」の調整用で、ファイルに保存するときには塗りません。"},
+};
+
 namespace settings_detail {
 template <typename Row, size_t N, typename Field>
 constexpr auto Column(const Row (&rows)[N], Field Row::*field) {
@@ -99,6 +146,10 @@ inline constexpr auto kCheckLabels =
     settings_detail::Column(kCheckSettings, &CheckSetting::name_sjis);
 inline constexpr auto kCheckInitial =
     settings_detail::Column(kCheckSettings, &CheckSetting::initial);
+inline constexpr auto kPlusCheckLabels =
+    settings_detail::Column(kPlusCheckSettings, &CheckSetting::name_sjis);
+inline constexpr auto kPlusCheckInitial =
+    settings_detail::Column(kPlusCheckSettings, &CheckSetting::initial);
 
 // A track value times its scale, wrapping in 32 bits as the host's own
 // integers do. The filter does not clamp settings, so a value far out of

@@ -14,6 +14,7 @@ std::ostream& operator<<(std::ostream& out, const HostCall& call) {
 
 FakeHost::FakeHost() {
     std::copy(kTrackInitial.begin(), kTrackInitial.end(), track);
+    std::fill(std::begin(check), std::end(check), 0);
     std::copy(kCheckInitial.begin(), kCheckInitial.end(), check);
     services_.is_saving = &IsSaving;
     services_.set_cache_size = &SetCacheSize;

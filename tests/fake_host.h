@@ -41,7 +41,7 @@ class FakeHost {
     int Process(FrameProcInfo* info) { return FilterProc(table(), info); }
 
     int32_t track[kTrackCount];
-    int32_t check[kCheckCount];
+    int32_t check[kPlusCheckCount];  // room for the check boxes of either plug-in
     std::map<int32_t, const PixelYC*> frames;  // what get_cached_frame serves; null elsewhere
     int saving = 0;                            // what is_saving returns
     std::vector<HostCall> calls;

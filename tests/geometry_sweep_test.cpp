@@ -48,7 +48,7 @@ TEST_P(GeometrySweep, TouchesOnlyTheFrameArea) {
     const std::vector<int32_t> check_values =
         IsLarge(geometry) ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{0, 1, 2};
     for (const bool combed : {false, true}) {
-        const FramePictures pictures = MakePictures(geometry, StreakPicture(combed));
+        const CallPictures pictures = MakePictures(geometry, StreakPicture(combed));
         for (const int32_t interlace : check_values) {
             for (const int32_t show_map : check_values) {
                 for (const int32_t passes : {0, 1, 2}) {
@@ -62,6 +62,31 @@ TEST_P(GeometrySweep, TouchesOnlyTheFrameArea) {
                         << call.Describe() << (combed ? ", combed" : "") << ":\n"
                         << ::testing::PrintToString(violations);
                 }
+            }
+        }
+    }
+}
+
+// rokina_plus.auf's frame path on the same sizes: whole frames and fields,
+// judged or not, the comb map, motion on and off, the tuning view.
+TEST_P(GeometrySweep, PlusTouchesOnlyTheFrameArea) {
+    const FrameGeometry geometry = GetParam();
+    struct Boxes {
+        int32_t interlace, show_map, fields, motion, repairs;
+    };
+    const Boxes boxes[] = {{1, 0, 0, 1, 0}, {0, 0, 0, 1, 0}, {1, 0, 1, 1, 0}, {1, 1, 0, 1, 0},
+                           {0, 0, 1, 0, 1}, {1, 0, 0, 0, 1}};
+    for (const bool combed : {false, true}) {
+        const CallPictures pictures = MakePictures(geometry, StreakPicture(combed));
+        for (const Boxes& b : boxes) {
+            for (const int32_t passes : {1, 2}) {
+                const FrameCallSettings settings{.track = {30, 6, 40, 0, passes},
+                                                 .check = {b.interlace, b.show_map, b.fields, b.motion, 1, b.repairs}};
+                GuardedFrame call(pictures, settings, LinkedPlusFilterProc);
+                call.Run();
+                const auto violations = call.BoundaryViolations(PlusMayPaint(settings));
+                ASSERT_TRUE(violations.empty()) << call.Describe() << (combed ? ", combed" : "") << ":\n"
+                                                << ::testing::PrintToString(violations);
             }
         }
     }

@@ -1,5 +1,8 @@
 #include "tests/guarded_frame.h"
 
+#include "frame_host/editor_frame.h"
+#include "host/thresholds.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -35,8 +38,18 @@ size_t PixelCount(const FrameGeometry& geometry) {
 
 }  // namespace
 
-FramePictures MakePictures(const FrameGeometry& geometry, const PixelSource& pixels) {
-    FramePictures pictures{geometry, {}, {}};
+extern "C" int LinkedPlusFilterProc(FilterTable* table, FrameProcInfo* info) {
+    return RepairEditorFrame(table, info, Thresholds{spike_level, still_level, comb_level});
+}
+
+bool PlusMayPaint(const FrameCallSettings& settings) {
+    const int32_t* check = settings.check;
+    return settings.is_saving != 1 && ((CheckIsOn(check[kPlusCheckInterlace]) && CheckIsOn(check[kPlusCheckShowCombMap])) ||
+                                       CheckIsOn(check[kPlusCheckShowRepairs]));
+}
+
+CallPictures MakePictures(const FrameGeometry& geometry, const PixelSource& pixels) {
+    CallPictures pictures{geometry, {}, {}};
     const size_t count = PixelCount(geometry);
     const auto stride = static_cast<size_t>(std::max(geometry.max_width, 0));
     pictures.in_frame.assign(count, false);
@@ -53,30 +66,32 @@ FramePictures MakePictures(const FrameGeometry& geometry, const PixelSource& pix
     return pictures;
 }
 
-GuardedFrame::GuardedFrame(const FramePictures& pictures, const FrameCallSettings& settings)
-    : pictures_(pictures), settings_(settings), pixel_count_(PixelCount(pictures.geometry)) {
+GuardedFrame::GuardedFrame(const CallPictures& pictures, const FrameCallSettings& settings,
+                           FrameCallbackFn frame_callback)
+    : pictures_(pictures), settings_(settings), pixel_count_(PixelCount(pictures.geometry)),
+      frame_callback_(frame_callback) {
     for (int role = 0; role < 4; ++role) {
-        // new[] of exactly pixel_count_ pixels: a distinct block even for 0.
-        images_[role] = std::make_unique<PixelYC[]>(pixel_count_);
-        std::copy_n(pictures.images[role].data(), pixel_count_, images_[role].get());
+        // Exactly pixel_count_ pixels: a distinct block even for 0.
+        images_[role] = std::make_unique<GuardPagePixels>(pixel_count_);
+        std::copy_n(pictures.images[role].data(), pixel_count_, images_[role]->get());
     }
 
     std::copy_n(settings.track, kTrackCount, host_.track);
-    std::copy_n(settings.check, kCheckCount, host_.check);
+    std::copy_n(settings.check, kPlusCheckCount, host_.check);
     host_.saving = settings.is_saving;
     // The filter asks for frame - 1 and frame + 1 as 32-bit numbers, which
     // wrap at the ends of the range.
     const auto here = static_cast<uint32_t>(settings.frame);
     if (!settings.prev_missing) {
-        host_.frames[static_cast<int32_t>(here - 1u)] = ImageOf(ImageRole::kPrev).get();
+        host_.frames[static_cast<int32_t>(here - 1u)] = ImageOf(ImageRole::kPrev)->get();
     }
     if (!settings.next_missing) {
-        host_.frames[static_cast<int32_t>(here + 1u)] = ImageOf(ImageRole::kNext).get();
+        host_.frames[static_cast<int32_t>(here + 1u)] = ImageOf(ImageRole::kNext)->get();
     }
 
     const FrameGeometry& geometry = pictures.geometry;
-    info_.edit_image = images_[static_cast<int>(ImageRole::kEdit)].get();
-    info_.temp_image = images_[static_cast<int>(ImageRole::kTemp)].get();
+    info_.edit_image = images_[static_cast<int>(ImageRole::kEdit)]->get();
+    info_.temp_image = images_[static_cast<int>(ImageRole::kTemp)]->get();
     info_.width = geometry.width;
     info_.height = geometry.height;
     info_.max_width = geometry.max_width;
@@ -88,13 +103,13 @@ GuardedFrame::GuardedFrame(const FramePictures& pictures, const FrameCallSetting
 
 int GuardedFrame::Run() {
     host_.Update();
-    result_ = host_.Process(&info_);
+    result_ = frame_callback_(host_.table(), &info_);
     return result_;
 }
 
 void GuardedFrame::ExpectUnchanged(ImageRole role, bool frame_area_too,
                                    std::vector<std::string>& out) const {
-    const Image& now = ImageOf(role);
+    const GuardPagePixels& now = *ImageOf(role);
     const std::vector<PixelYC>& before = Before(role);
     size_t reported = 0;
     for (size_t i = 0; i < pixel_count_ && reported < kMostReportedPixels; ++i) {
@@ -127,8 +142,8 @@ std::vector<std::string> GuardedFrame::Violations() const {
     const int64_t passes = have_prev || have_next ? std::max(s.track[kTrackPasses], 0) : 0;
     const int64_t exchanges = map_display ? 1 : passes;
 
-    const Image& edit = ImageOf(ImageRole::kEdit);
-    const Image& temp = ImageOf(ImageRole::kTemp);
+    const GuardPagePixels& edit = *ImageOf(ImageRole::kEdit);
+    const GuardPagePixels& temp = *ImageOf(ImageRole::kTemp);
     const bool exchanged = exchanges % 2 == 1;
     if (info_.edit_image != (exchanged ? temp : edit).get() ||
         info_.temp_image != (exchanged ? edit : temp).get()) {
@@ -168,6 +183,32 @@ std::vector<std::string> GuardedFrame::Violations() const {
     return out;
 }
 
+std::vector<std::string> GuardedFrame::BoundaryViolations(bool colour_may_change) const {
+    std::vector<std::string> out;
+    if (result_ != 1) out.push_back("the frame call returned " + std::to_string(result_) + ", not 1");
+    const PixelYC* const edit = ImageOf(ImageRole::kEdit)->get();
+    const PixelYC* const temp = ImageOf(ImageRole::kTemp)->get();
+    const bool exchanged = info_.edit_image == temp && info_.temp_image == edit;
+    if (!exchanged && !(info_.edit_image == edit && info_.temp_image == temp)) {
+        out.push_back("edit_image and temp_image are not the two buffers");
+        return out;
+    }
+    ExpectUnchanged(ImageRole::kPrev, true, out);
+    ExpectUnchanged(ImageRole::kNext, true, out);
+    ExpectUnchanged(ImageRole::kEdit, false, out);
+    ExpectUnchanged(ImageRole::kTemp, false, out);
+    if (colour_may_change) return out;
+    const std::vector<PixelYC>& input = Before(ImageRole::kEdit);
+    size_t reported = 0;
+    for (size_t i = 0; i < pixel_count_ && reported < kMostReportedPixels; ++i) {
+        if (!pictures_.in_frame[i] || SameColour(info_.edit_image[i], input[i])) continue;
+        out.push_back(PlaceText(i, pictures_.geometry.max_width) + ": the colour of " + PixelText(input[i]) +
+                      " changed to " + PixelText(info_.edit_image[i]));
+        ++reported;
+    }
+    return out;
+}
+
 std::string GuardedFrame::Describe() const {
     const FrameGeometry& g = pictures_.geometry;
     std::ostringstream text;
@@ -175,7 +216,7 @@ std::string GuardedFrame::Describe() const {
          << ", track {";
     for (int i = 0; i < kTrackCount; ++i) text << (i ? ", " : "") << settings_.track[i];
     text << "}, check {";
-    for (int i = 0; i < kCheckCount; ++i) text << (i ? ", " : "") << settings_.check[i];
+    for (int i = 0; i < kPlusCheckCount; ++i) text << (i ? ", " : "") << settings_.check[i];
     text << "}, frame " << settings_.frame << " of " << settings_.frame_count
          << (settings_.prev_missing ? ", no previous frame" : "")
          << (settings_.next_missing ? ", no next frame" : "") << ", is_saving "

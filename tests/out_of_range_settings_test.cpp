@@ -17,6 +17,7 @@ namespace {
 struct HostileCase {
     const char* name;
     FrameCallSettings settings;
+    bool plus_boxes = false;  // its check boxes 2 to 5 are rokina_plus.auf's own hostile values
 };
 
 // Defaults but for the one value named; "ｲﾝﾀｰCnt" 0 lets a combed frame take
@@ -37,6 +38,15 @@ FrameCallSettings AtFrame(int32_t frame, int32_t frame_count, bool prev_missing 
     settings.prev_missing = prev_missing;
     settings.next_missing = next_missing;
     return settings;
+}
+
+// rokina_plus.auf's own boxes ("フィールド単位", "動き補償", "黒以下を保持",
+// "補修箇所表示") all at `value`, the first two at their defaults.
+HostileCase PlusBoxes(const char* name, int32_t value, int is_saving = 0) {
+    FrameCallSettings settings = With(30, 6, 40, 0, 1);
+    for (int i = kPlusCheckFields; i < kPlusCheckCount; ++i) settings.check[i] = value;
+    settings.is_saving = is_saving;
+    return {name, settings, true};
 }
 
 FrameCallSettings Saving(int is_saving) {
@@ -84,26 +94,52 @@ const HostileCase kCases[] = {
     {"NoNextFrame", AtFrame(1, 3, false, true)},
     {"NoNeighbourFrame", AtFrame(1, 3, true, true)},
     {"OnlyFrameNoneReturned", AtFrame(0, 1, false, true)},
+    PlusBoxes("PlusBoxesOn", 1),
+    PlusBoxes("PlusBoxesOnWhileSaving", 1, 1),
+    PlusBoxes("PlusBoxesTwo", 2),
+    PlusBoxes("PlusBoxesMinusOne", -1),
+    PlusBoxes("PlusBoxesLeast", INT_MIN),
+    PlusBoxes("PlusBoxesMost", INT_MAX),
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+const FrameGeometry kGeometries[] = {{0, 0, 0, 0},  {0, 5, 4, 5},   {5, 0, 5, 3},
+                                     {1, 1, 1, 1},  {7, 1, 9, 2},   {1, 7, 2, 9},
+                                     {3, 3, 3, 3},  {4, 4, 6, 5},   {12, 7, 12, 7},
+                                     {12, 12, 15, 14}, {33, 21, 40, 21}};
 
 class HostileSettings : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileSettings, StayInsideTheFrame) {
     const FrameCallSettings& settings = GetParam().settings;
-    const FrameGeometry geometries[] = {{0, 0, 0, 0},  {0, 5, 4, 5},   {5, 0, 5, 3},
-                                        {1, 1, 1, 1},  {7, 1, 9, 2},   {1, 7, 2, 9},
-                                        {3, 3, 3, 3},  {4, 4, 6, 5},   {12, 7, 12, 7},
-                                        {12, 12, 15, 14}, {33, 21, 40, 21}};
-    for (const FrameGeometry& geometry : geometries) {
+    for (const FrameGeometry& geometry : kGeometries) {
         for (const bool combed : {false, true}) {
-            const FramePictures pictures = MakePictures(geometry, StreakPicture(combed));
+            const CallPictures pictures = MakePictures(geometry, StreakPicture(combed));
             GuardedFrame call(pictures, settings);
             call.Run();
             const auto violations = call.Violations();
             ASSERT_TRUE(violations.empty()) << call.Describe() << (combed ? ", combed" : "")
                                             << ":\n" << ::testing::PrintToString(violations);
+        }
+    }
+}
+
+// The same through rokina_plus.auf's frame path, its own boxes at their
+// defaults unless the case sets them.
+TEST_P(HostileSettings, PlusStaysInsideTheFrame) {
+    FrameCallSettings settings = GetParam().settings;
+    if (!GetParam().plus_boxes) {
+        for (int i = kPlusCheckFields; i < kPlusCheckCount; ++i) settings.check[i] = kPlusCheckSettings[i].initial;
+    }
+    for (const FrameGeometry& geometry : kGeometries) {
+        for (const bool combed : {false, true}) {
+            const CallPictures pictures = MakePictures(geometry, StreakPicture(combed));
+            GuardedFrame call(pictures, settings, LinkedPlusFilterProc);
+            call.Run();
+            const auto violations = call.BoundaryViolations(PlusMayPaint(settings));
+            ASSERT_TRUE(violations.empty()) << call.Describe() << (combed ? ", combed" : "") << ":\n"
+                                            << ::testing::PrintToString(violations);
         }
     }
 }

@@ -1,7 +1,15 @@
-# cmake -DOBJDUMP=... -DNM=... -DPLUGIN=rokina.auf [-DSTRIPPED=ON] -P check_rokina_auf_file.cmake
+# cmake -DOBJDUMP=... -DNM=... -DPLUGIN=rokina.auf [-DNAME=rokina_plus.auf] [-DSTRIPPED=ON]
+#       [-DRUNTIME_INITIALISERS=ON] -P check_rokina_auf_file.cmake
 # Checks the plug-in file as the Windows loader and the host will see it.
+# NAME: the name in its export directory (default rokina.auf).
 # STRIPPED: the file of a package, which must carry no symbol table; the
 # initialisers are then checked on the unstripped file it was made from.
+# RUNTIME_INITIALISERS: the C++ runtime linked in may prepare itself at load
+# (its exception and error-category objects); no code of ours may.
+if(NOT NAME)
+  set(NAME rokina.auf)
+endif()
+string(REPLACE "." "\\." name_pattern "${NAME}")
 # objdump shows the header's time in local time.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${OBJDUMP} -p ${PLUGIN} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
@@ -20,7 +28,7 @@ require("Magic[\t ]+010b[\t ]+\\(PE32\\)" "PE32")
 require("Characteristics 0x[0-9a-f]+[^\n]*\n([\t ]+[^\n]*\n)*[\t ]+DLL\n" "a DLL")
 require("DllCharacteristics[^\n]*\n([\t ]+[A-Z_]+\n)*[\t ]+DYNAMIC_BASE\n" "marked DYNAMIC_BASE")
 require("Base Relocation Directory \\[\\.reloc\\]" "carrying relocations")
-require("\nName[\t ]+[0-9a-f]+ rokina\\.auf\n" "named rokina.auf in its export directory")
+require("\nName[\t ]+[0-9a-f]+ ${name_pattern}\n" "named ${NAME} in its export directory")
 require("Ordinal Base[\t ]+1\n" "numbering its exports from ordinal 1")
 # The same sources give the same file: no link time in either header.
 require("\nTime/Date[\t ]+Thu Jan  1 00:00:00 1970\n" "free of a time stamp in its PE header")
@@ -52,6 +60,10 @@ else()
     message(FATAL_ERROR "${NM} ${PLUGIN} failed: ${nm_errors}")
   endif()
   string(REGEX MATCHALL "_GLOBAL__sub_I_[^\n]*" initialisers "${symbols}")
+  if(RUNTIME_INITIALISERS)
+    # Those of libstdc++'s own sources, whose first symbols lie in std:: or __gnu_cxx::.
+    list(FILTER initialisers EXCLUDE REGEX "^_GLOBAL__sub_I__Z(St|NSt|N9__gnu_cxx)")
+  endif()
   if(initialisers)
     string(APPEND problems "\n  running initialisers at load: ${initialisers}")
   endif()
@@ -63,4 +75,4 @@ endif()
 if(problems)
   message(FATAL_ERROR "${PLUGIN} is${problems}")
 endif()
-message(STATUS "${PLUGIN}: PE32 i386 DLL rokina.auf, GetFilterTable alone at ordinal 1, imports: ${imports}")
+message(STATUS "${PLUGIN}: PE32 i386 DLL ${NAME}, GetFilterTable alone at ordinal 1, imports: ${imports}")

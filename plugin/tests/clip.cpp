@@ -15,14 +15,14 @@ struct Lcg {
 
 }  // namespace
 
-Clip MakeDropoutClip(int32_t frame_count, bool combed) {
+Clip MakeDropoutClip(int32_t frame_count, bool combed, bool moving) {
     Clip clip;
     Lcg random{combed ? 7u : 3u};
     for (int32_t f = 0; f < frame_count; ++f) {
         TestImage image = FlatImage(40, 30, PixelYC{});
         for (int32_t r = 0; r < image.height; ++r) {
             for (int32_t c = 0; c < image.width; ++c) {
-                const int32_t band = (c / 8) % 2 == 0 ? 1200 : 2400;
+                const int32_t band = ((c + (moving ? 2 * f : 0)) / 8) % 2 == 0 ? 1200 : 2400;
                 const int32_t field = combed && r % 2 == 1 ? 700 : 0;
                 image.at(r, c) = PixelYC{static_cast<int16_t>(band + 3 * r + field),
                                    static_cast<int16_t>(c - 20), static_cast<int16_t>(r - 15)};

@@ -15,5 +15,6 @@ struct Clip {
 // A still picture of vertical bands with tape dropouts: bright and dark
 // horizontal streaks of several lengths that differ from frame to frame, a few
 // negative lumas, and, when `combed`, every odd line raised the way two
-// fields of a moving picture interleave.
-Clip MakeDropoutClip(int32_t frame_count, bool combed);
+// fields of a moving picture interleave. With `moving` the bands move two
+// pixels to the right from frame to frame.
+Clip MakeDropoutClip(int32_t frame_count, bool combed, bool moving = false);

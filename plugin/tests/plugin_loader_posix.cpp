@@ -5,10 +5,10 @@
 
 #include "plugin/tests/plugin_loader.h"
 
-GetFilterTableFn LoadGetFilterTable() {
-    // The file that ROKINA_PLUGIN names (a packaged rokina.so), or else the build tree's.
-    const char* path = std::getenv("ROKINA_PLUGIN");
-    if (path == nullptr || *path == '\0') path = ROKINA_PLUGIN_FILE;
+GetFilterTableFn LoadGetFilterTable(const PluginFile& plugin) {
+    // The file that the plug-in's variable names (a packaged one), or else the build tree's.
+    const char* path = std::getenv(plugin.variable);
+    if (path == nullptr || *path == '\0') path = plugin.file;
     // Kept loaded for the life of the process, as a host keeps its plug-ins.
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(module, nullptr) << "dlopen: " << dlerror();

@@ -1,0 +1,173 @@
+#include "frame_host/editor_frame.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+#include "engine/engine.h"
+#include "frame_host/filter_host.h"
+#include "frame_host/repair_frame.h"
+#include "host/settings.h"
+
+namespace {
+
+using Picture = std::unique_ptr<PixelYC[]>;
+
+// Copies the frame area, `width` × `height` pixels, from rows `from_stride`
+// apart to rows `to_stride` apart.
+void CopyFrameArea(const PixelYC* from, int32_t from_stride, PixelYC* to, int32_t to_stride, int32_t width,
+                   int32_t height) {
+    for (int32_t r = 0; r < height; ++r) {
+        std::copy_n(from + static_cast<size_t>(r) * static_cast<size_t>(from_stride), width,
+                    to + static_cast<size_t>(r) * static_cast<size_t>(to_stride));
+    }
+}
+
+// The frame area of an editor image as a picture of its own (rows `width` apart).
+Picture CompactCopy(const PixelYC* image, const FrameProcInfo& info) {
+    Picture picture = std::make_unique_for_overwrite<PixelYC[]>(static_cast<size_t>(info.width) *
+                                                                static_cast<size_t>(info.height));
+    CopyFrameArea(image, info.max_width, picture.get(), info.width, info.width, info.height);
+    return picture;
+}
+
+// The neighbour pictures as rokina hands them over: the frame itself at the
+// ends of the clip. A neighbour inside the clip that the editor has no
+// picture of is the other one, as in rokina.auf, or else the frame itself.
+struct Neighbours {
+    const PixelYC* previous;
+    const PixelYC* next;
+};
+Neighbours ChooseEditorNeighbours(const PixelYC* self, const PixelYC* before, const PixelYC* after, bool first,
+                                  bool last) {
+    if (first) before = nullptr;
+    if (last) after = nullptr;
+    if (before == nullptr) before = after;
+    if (after == nullptr) after = before;
+    return {before != nullptr ? before : self, after != nullptr ? after : self};
+}
+
+}  // namespace
+
+int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds) {
+    HostServices* const services = table->host_services;
+    const int32_t* const check = table->check;
+    const int64_t frame = info->frame;
+    services->set_cache_size(table, info->max_width, info->max_height, 2, 0);
+    const PixelYC* const before =
+        services->get_cached_frame(table, info->edit_handle, static_cast<int32_t>(frame - 1));
+    const PixelYC* const after =
+        services->get_cached_frame(table, info->edit_handle, static_cast<int32_t>(frame + 1));
+    const bool interlace = CheckIsOn(check[kPlusCheckInterlace]);
+    const bool show_repairs = CheckIsOn(check[kPlusCheckShowRepairs]);
+    // The views are for tuning: what the editor saves is always the repaired picture.
+    const bool saving = (interlace || show_repairs) && services->is_saving(info->edit_handle) == 1;
+    const bool show_comb_map = interlace && !saving && CheckIsOn(check[kPlusCheckShowCombMap]);
+
+    const int32_t width = info->width;
+    const int32_t height = info->height;
+    if (width <= 0 || height <= 0 || width > info->max_width || height > info->max_height) return 1;
+
+    // The filter linked in, with this plug-in's thresholds and the current
+    // track bars; the comb judgement is made here, once, so the filter's own
+    // is off (for a frame judged not combed it would find the same).
+    int32_t track[kTrackCount];
+    std::copy_n(table->track, kTrackCount, track);
+    int32_t engine_check[kCheckCount] = {};
+    if (show_comb_map) {
+        engine_check[kCheckInterlace] = 1;
+        engine_check[kCheckShowCombMap] = 1;
+    }
+    FilterHost host;
+    ConnectEngine(track, engine_check, &host);
+    host.thresholds = thresholds;
+
+    // The clip ends as the filter sees them; the numbers themselves matter to nothing else.
+    const bool first = frame <= 0;
+    const bool last = frame + 1 >= info->frame_count;
+    const int64_t position = first ? 0 : 1;
+    const int64_t positions = position + (last ? 1 : 2);
+
+    Picture current;
+    bool host_buffer_touched = false;
+    try {
+        current = CompactCopy(info->edit_image, *info);
+        const Neighbours neighbours = ChooseEditorNeighbours(current.get(), before, after, first, last);
+        if (show_comb_map) {
+            // The map of the whole frame, drawn by the filter into the editor's own buffers.
+            FrameNeighbours served;
+            served.pictures[0] = neighbours.previous;
+            served.pictures[1] = current.get();
+            served.pictures[2] = neighbours.next;
+            served.frame = position;
+            served.frame_count = positions;
+            FrameProcInfo call = *info;
+            call.frame = static_cast<int32_t>(position);
+            call.frame_count = static_cast<int32_t>(positions);
+            call.edit_handle = &served;
+            if (FilterOneFrame(host, &call) == 0) return 0;
+            info->edit_image = call.edit_image;
+            info->temp_image = call.temp_image;
+            return 1;
+        }
+
+        FrameChoices choices;
+        choices.fields = CheckIsOn(check[kPlusCheckFields]);
+        if (!choices.fields && interlace) {
+            const int32_t comb_count = DetectComb(info, info->edit_image, nullptr, false, thresholds);
+            if (comb_count < 0) return 0;
+            choices.fields = comb_count > ScaledTrack(track[kTrackCombCount], 10);
+        }
+        choices.keep_footroom = CheckIsOn(check[kPlusCheckKeepFootroom]);
+        choices.lifts_are_repairs = !choices.keep_footroom;
+        choices.paint_repairs = show_repairs && !saving;
+        choices.motion = CheckIsOn(check[kPlusCheckMotion]);
+
+        // The editor's buffers serve as they are when their rows lie `width`
+        // apart; otherwise the frame call works on pictures of its own.
+        const bool in_place = info->max_width == width;
+        Picture previous, next, edit, temp;
+        FramePictures pictures;
+        pictures.current = current.get();
+        pictures.previous = neighbours.previous;
+        pictures.next = neighbours.next;
+        if (!in_place) {
+            if (pictures.previous != current.get()) {
+                previous = CompactCopy(pictures.previous, *info);
+                pictures.previous = previous.get();
+            }
+            if (neighbours.next == neighbours.previous) {
+                pictures.next = pictures.previous;
+            } else if (pictures.next != current.get()) {
+                next = CompactCopy(pictures.next, *info);
+                pictures.next = next.get();
+            }
+            edit = CompactCopy(info->edit_image, *info);
+            temp = std::make_unique_for_overwrite<PixelYC[]>(static_cast<size_t>(width) * static_cast<size_t>(height));
+        }
+        pictures.width = width;
+        pictures.height = height;
+        pictures.frame = position;
+        pictures.frame_count = positions;
+
+        NeighbourScratch scratch;
+        host_buffer_touched = in_place;
+        const FrameResult result = RepairFrame(host, pictures, choices, in_place ? info->edit_image : edit.get(),
+                                               in_place ? info->temp_image : temp.get(), &scratch);
+        if (result.picture == nullptr) {
+            if (in_place) CopyFrameArea(current.get(), width, info->edit_image, width, width, height);
+            return 0;
+        }
+        if (!in_place) {
+            CopyFrameArea(result.picture, width, info->edit_image, info->max_width, width, height);
+        } else if (result.picture == info->temp_image) {
+            std::swap(info->edit_image, info->temp_image);
+        }
+        return 1;
+    } catch (...) {
+        // Out of memory (or of threads): the picture goes back as it came.
+        if (host_buffer_touched && current) CopyFrameArea(current.get(), width, info->edit_image, width, width, height);
+        return 0;
+    }
+}
