@@ -1,7 +1,8 @@
 // rokina_readme TEMPLATE OUTPUT: writes readme.txt, the Japanese readme of
 // the Windows package, from TEMPLATE (UTF-8 prose) with "@VERSION@" replaced
-// by the version and the line "@SETTINGS@" by the settings as the settings
-// table and the option table give them. The result is wrapped for a
+// by the version and the lines "@SETTINGS@" and "@PLUS_SETTINGS@" by the
+// settings of rokina.auf and of rokina_plus.auf as the settings table and
+// the option table give them. The result is wrapped for a
 // fixed-pitch Japanese font and written as Windows Notepad reads it best:
 // UTF-8 with a byte-order mark and CRLF line ends.
 //
@@ -40,7 +41,23 @@ std::string CommandLine(OptionAction action, int setting) {
     return {};
 }
 
+// The flag of the first option that does `action`.
+std::string Flag(OptionAction action) {
+    for (const CommandLineOption& option : CommandLineOptions()) {
+        if (option.action == action) return std::string(option.flag);
+    }
+    return {};
+}
+
 std::string Detail(std::string_view text) { return WrapJapanese(text, kDetailIndent, kDetailIndent, kWidth); }
+
+std::string CheckBox(const CheckSetting& setting, const std::string& command_line) {
+    const bool on = CheckIsOn(setting.initial);
+    std::string text = "◆「" + std::string(setting.name) + "」（チェックボックス）\n";
+    text += Detail(std::string("初期値：") + (on ? "オン" : "オフ") + "　rokina.exe では " + command_line +
+                   (on ? " でオフ" : " でオン"));
+    return text + Detail(setting.meaning_ja) + "\n";
+}
 
 std::string Settings() {
     std::string text;
@@ -52,14 +69,19 @@ std::string Settings() {
                        CommandLine(OptionAction::kTrack, i));
         text += Detail(setting.meaning_ja) + "\n";
     }
-    for (int i = 0; i < kCheckCount; ++i) {
-        const CheckSetting& setting = kCheckSettings[i];
-        const bool on = CheckIsOn(setting.initial);
-        text += "◆「" + std::string(setting.name) + "」（チェックボックス）\n";
-        text += Detail(std::string("初期値：") + (on ? "オン" : "オフ") + "　rokina.exe では " +
-                       CommandLine(OptionAction::kCheck, i) + (on ? " でオフ" : " でオン"));
-        text += Detail(setting.meaning_ja) + "\n";
-    }
+    for (int i = 0; i < kCheckCount; ++i) text += CheckBox(kCheckSettings[i], CommandLine(OptionAction::kCheck, i));
+    return text;
+}
+
+// rokina_plus.auf's check boxes, each with the option of rokina.exe that does the same.
+std::string PlusSettings() {
+    const std::string command_lines[kPlusCheckCount] = {
+        CommandLine(OptionAction::kCheck, kCheckInterlace),  CommandLine(OptionAction::kCheck, kCheckShowCombMap),
+        Flag(OptionAction::kFields) + " tff",                Flag(OptionAction::kMotion) + " off",
+        Flag(OptionAction::kLiftBelowBlack),                 Flag(OptionAction::kShowRepairs),
+    };
+    std::string text;
+    for (int i = 0; i < kPlusCheckCount; ++i) text += CheckBox(kPlusCheckSettings[i], command_lines[i]);
     return text;
 }
 
@@ -81,8 +103,8 @@ std::string Lay(const std::string& prose) {
     std::string out;
     std::istringstream lines(prose);
     for (std::string line; std::getline(lines, line);) {
-        if (line == "@SETTINGS@") {
-            out += Settings();
+        if (line == "@SETTINGS@" || line == "@PLUS_SETTINGS@") {
+            out += line == "@SETTINGS@" ? Settings() : PlusSettings();
             continue;
         }
         const size_t indent = line.find_first_not_of(' ');

@@ -111,7 +111,8 @@ TEST_F(ReadmeTxt, IsUtf8WithByteOrderMarkAndCrlfLines) {
 
 TEST_F(ReadmeTxt, HasEverySectionInOrder) {
     size_t previous = 0;
-    for (const char* name : {"概要", "導入方法", "設定項目", "調整のこつ", "動作環境", "更新履歴", "ライセンス"}) {
+    for (const char* name : {"概要", "どちらを使うか", "導入方法", "設定項目", "ろきなノイズ低減＋の設定項目", "調整のこつ",
+                             "動作環境", "更新履歴", "ライセンス"}) {
         const size_t at = text_.find("\r\n■" + std::string(name) + "\r\n");
         ASSERT_NE(at, std::string::npos) << "no section " << name;
         EXPECT_GT(at, previous) << name << " out of order";
@@ -120,6 +121,19 @@ TEST_F(ReadmeTxt, HasEverySectionInOrder) {
     EXPECT_NE(text_.find("version " ROKINA_VERSION), std::string::npos);
     EXPECT_NE(Section("更新履歴").find("version " ROKINA_VERSION), std::string::npos)
         << "the change history does not name this version";
+}
+
+// The check boxes of `table`, each with its default and meaning, in `section`.
+void ExpectCheckBoxes(const std::string& section, const CheckSetting* table, int count) {
+    const std::string flat = WithoutSpaces(section);
+    for (int i = 0; i < count; ++i) {
+        const CheckSetting& setting = table[i];
+        const size_t at = section.find("「" + std::string(setting.name) + "」（チェックボックス）");
+        ASSERT_NE(at, std::string::npos) << setting.name;
+        const std::string initial = std::string("初期値：") + (CheckIsOn(setting.initial) ? "オン" : "オフ");
+        EXPECT_EQ(section.find(initial, at), section.find("\r\n    ", at) + 6) << setting.name;
+        EXPECT_NE(flat.find(WithoutSpaces(setting.meaning_ja)), std::string::npos) << setting.name;
+    }
 }
 
 TEST_F(ReadmeTxt, ListsEverySettingWithRangeDefaultAndMeaning) {
@@ -134,12 +148,28 @@ TEST_F(ReadmeTxt, ListsEverySettingWithRangeDefaultAndMeaning) {
         EXPECT_EQ(settings.find(range, at), settings.find("\r\n    ", at) + 6) << setting.name;
         EXPECT_NE(flat.find(WithoutSpaces(setting.meaning_ja)), std::string::npos) << setting.name;
     }
-    for (const CheckSetting& setting : kCheckSettings) {
-        const size_t at = settings.find("「" + std::string(setting.name) + "」（チェックボックス）");
-        ASSERT_NE(at, std::string::npos) << setting.name;
-        const std::string initial = std::string("初期値：") + (CheckIsOn(setting.initial) ? "オン" : "オフ");
-        EXPECT_EQ(settings.find(initial, at), settings.find("\r\n    ", at) + 6) << setting.name;
-        EXPECT_NE(flat.find(WithoutSpaces(setting.meaning_ja)), std::string::npos) << setting.name;
+    ExpectCheckBoxes(settings, kCheckSettings, kCheckCount);
+}
+
+TEST_F(ReadmeTxt, ListsEveryCheckBoxOfThePlusPluginAndItsTrackBars) {
+    const std::string settings = Section("ろきなノイズ低減＋の設定項目");
+    ExpectCheckBoxes(settings, kPlusCheckSettings, kPlusCheckCount);
+    const std::string flat = WithoutSpaces(settings);
+    for (const TrackSetting& setting : kTrackSettings) {
+        EXPECT_NE(flat.find("「" + std::string(setting.name) + "」"), std::string::npos) << setting.name;
+    }
+}
+
+// Which plug-in to choose, with the measured difference for each kind of footage.
+TEST_F(ReadmeTxt, SaysWhichPluginToChooseAndWhy) {
+    const std::string choice = WithoutSpaces(Section("どちらを使うか"));
+    for (const char* figure : {"36.9%から70.5%", "73.0%から84.8%", "5.5%から0.04%", "黒より暗い輝度"}) {
+        EXPECT_NE(choice.find(figure), std::string::npos) << figure;
+    }
+    EXPECT_NE(choice.find("ろきなノイズ低減＋」を使ってください"), std::string::npos);
+    const std::string overview = Section("概要");
+    for (const char* file : {"rokina.auf", "rokina_plus.auf", "rokina.exe"}) {
+        EXPECT_NE(overview.find(file), std::string::npos) << file;
     }
 }
 
