@@ -14,21 +14,21 @@ namespace {
 
 using Picture = std::unique_ptr<PixelYC[]>;
 
-// Copies the frame area, `width` × `height` pixels, from rows `from_stride`
-// apart to rows `to_stride` apart.
-void CopyFrameArea(const PixelYC* from, int32_t from_stride, PixelYC* to, int32_t to_stride, int32_t width,
-                   int32_t height) {
-    for (int32_t r = 0; r < height; ++r) {
-        std::copy_n(from + static_cast<size_t>(r) * static_cast<size_t>(from_stride), width,
-                    to + static_cast<size_t>(r) * static_cast<size_t>(to_stride));
+// Copies the frame area of an editor image (`width` × `height` pixels, rows
+// `max_width` apart) into another of the same layout.
+void CopyFrameArea(const PixelYC* from, PixelYC* to, const FrameProcInfo& info) {
+    for (int32_t r = 0; r < info.height; ++r) {
+        const size_t first = static_cast<size_t>(r) * static_cast<size_t>(info.max_width);
+        std::copy_n(from + first, info.width, to + first);
     }
 }
 
-// The frame area of an editor image as a picture of its own (rows `width` apart).
-Picture CompactCopy(const PixelYC* image, const FrameProcInfo& info) {
-    Picture picture = std::make_unique_for_overwrite<PixelYC[]>(static_cast<size_t>(info.width) *
-                                                                static_cast<size_t>(info.height));
-    CopyFrameArea(image, info.max_width, picture.get(), info.width, info.width, info.height);
+// The frame area of an editor image in a picture of its own, in the same
+// layout (only as many pixels as reach the frame area's last one).
+Picture CopyOf(const PixelYC* image, const FrameProcInfo& info) {
+    Picture picture = std::make_unique_for_overwrite<PixelYC[]>(
+        static_cast<size_t>(info.height - 1) * static_cast<size_t>(info.max_width) + static_cast<size_t>(info.width));
+    CopyFrameArea(image, picture.get(), info);
     return picture;
 }
 
@@ -89,16 +89,17 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
     const int64_t position = first ? 0 : 1;
     const int64_t positions = position + (last ? 1 : 2);
 
+    // The filter works in the editor's own buffers, on the editor's own
+    // neighbour pictures; only the frame as it came is kept aside.
     Picture current;
     bool host_buffer_touched = false;
     try {
-        current = CompactCopy(info->edit_image, *info);
-        const Neighbours neighbours = ChooseEditorNeighbours(current.get(), before, after, first, last);
         if (show_comb_map) {
             // The map of the whole frame, drawn by the filter into the editor's own buffers.
+            const Neighbours neighbours = ChooseEditorNeighbours(info->edit_image, before, after, first, last);
             FrameNeighbours served;
             served.pictures[0] = neighbours.previous;
-            served.pictures[1] = current.get();
+            served.pictures[1] = info->edit_image;
             served.pictures[2] = neighbours.next;
             served.frame = position;
             served.frame_count = positions;
@@ -124,50 +125,31 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
         choices.paint_repairs = show_repairs && !saving;
         choices.motion = CheckIsOn(check[kPlusCheckMotion]);
 
-        // The editor's buffers serve as they are when their rows lie `width`
-        // apart; otherwise the frame call works on pictures of its own.
-        const bool in_place = info->max_width == width;
-        Picture previous, next, edit, temp;
+        current = CopyOf(info->edit_image, *info);
+        const Neighbours neighbours = ChooseEditorNeighbours(current.get(), before, after, first, last);
         FramePictures pictures;
         pictures.current = current.get();
         pictures.previous = neighbours.previous;
         pictures.next = neighbours.next;
-        if (!in_place) {
-            if (pictures.previous != current.get()) {
-                previous = CompactCopy(pictures.previous, *info);
-                pictures.previous = previous.get();
-            }
-            if (neighbours.next == neighbours.previous) {
-                pictures.next = pictures.previous;
-            } else if (pictures.next != current.get()) {
-                next = CompactCopy(pictures.next, *info);
-                pictures.next = next.get();
-            }
-            edit = CompactCopy(info->edit_image, *info);
-            temp = std::make_unique_for_overwrite<PixelYC[]>(static_cast<size_t>(width) * static_cast<size_t>(height));
-        }
         pictures.width = width;
         pictures.height = height;
+        pictures.stride = info->max_width;
         pictures.frame = position;
         pictures.frame_count = positions;
 
         NeighbourScratch scratch;
-        host_buffer_touched = in_place;
-        const FrameResult result = RepairFrame(host, pictures, choices, in_place ? info->edit_image : edit.get(),
-                                               in_place ? info->temp_image : temp.get(), &scratch);
+        host_buffer_touched = true;
+        const FrameResult result =
+            RepairFrame(host, pictures, choices, info->edit_image, info->temp_image, &scratch);
         if (result.picture == nullptr) {
-            if (in_place) CopyFrameArea(current.get(), width, info->edit_image, width, width, height);
+            CopyFrameArea(current.get(), info->edit_image, *info);
             return 0;
         }
-        if (!in_place) {
-            CopyFrameArea(result.picture, width, info->edit_image, info->max_width, width, height);
-        } else if (result.picture == info->temp_image) {
-            std::swap(info->edit_image, info->temp_image);
-        }
+        if (result.picture == info->temp_image) std::swap(info->edit_image, info->temp_image);
         return 1;
     } catch (...) {
         // Out of memory (or of threads): the picture goes back as it came.
-        if (host_buffer_touched && current) CopyFrameArea(current.get(), width, info->edit_image, width, width, height);
+        if (host_buffer_touched) CopyFrameArea(current.get(), info->edit_image, *info);
         return 0;
     }
 }

@@ -6,7 +6,7 @@
 #include "motion/picture_luma.h"
 
 // The unfiltered pictures around one frame, each width x height pixels with
-// rows width apart: the frame before, the frame itself and the frame after,
+// rows `stride` apart: the frame before, the frame itself and the frame after,
 // already the nearest frames inside the clip (at its ends the frame itself).
 struct FramePictures {
     const PixelYC* previous = nullptr;
@@ -19,4 +19,7 @@ struct FramePictures {
     // The three pictures' luma pyramids where the host built them already
     // (with the frame choices' motion settings); null ones are built when needed.
     const PictureLuma* luma[3] = {};
+    // Pixels from one row to the next, in the pictures and in the frame
+    // call's buffers; 0 for width.
+    int32_t stride = 0;
 };

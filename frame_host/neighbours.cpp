@@ -26,7 +26,8 @@ FrameNeighbours ChooseNeighbours(const FramePictures& pictures, size_t first_pix
         return neighbours;
     }
 
-    const size_t pixels = static_cast<size_t>(pictures.width) * static_cast<size_t>(pictures.height);
+    const size_t pixels = static_cast<size_t>(pictures.stride > 0 ? pictures.stride : pictures.width) *
+                          static_cast<size_t>(pictures.height);
     if (scratch->aligned_pixels < pixels) {
         for (auto& picture : scratch->aligned) picture = std::make_unique_for_overwrite<PixelYC[]>(pixels);
         scratch->aligned_pixels = pixels;

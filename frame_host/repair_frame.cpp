@@ -36,20 +36,22 @@ PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, co
     return info.edit_image - first_pixel;
 }
 
+int32_t StrideOf(const FramePictures& pictures) { return pictures.stride > 0 ? pictures.stride : pictures.width; }
+
 PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
                       PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch) {
-    const auto width = static_cast<size_t>(pictures.width);
+    const int32_t stride = StrideOf(pictures);
     PixelYC* woven = edit;
     for (const Field field : {Field::kTop, Field::kBottom}) {
         const int32_t rows = FieldRows(pictures.height, field);
         if (rows == 0) continue;
-        PixelYC* result = FilterPicture(host, pictures, choices, static_cast<size_t>(field) * width,
-                                        2 * pictures.width, rows, true, edit, temp, scratch);
+        PixelYC* result = FilterPicture(host, pictures, choices, static_cast<size_t>(field) * static_cast<size_t>(stride),
+                                        2 * stride, rows, true, edit, temp, scratch);
         if (result == nullptr) return nullptr;
         if (field == Field::kTop) {
             woven = result;
         } else if (result != woven) {
-            CopyFieldRows(result, woven, pictures.width, pictures.height, field);
+            CopyFieldRows(result, woven, pictures.width, pictures.height, field, stride);
         }
     }
     return woven;
@@ -60,21 +62,29 @@ PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, con
 FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
                         PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch, const RepairedRows& rows_done) {
     FrameResult result;
+    const int32_t stride = StrideOf(pictures);
     result.picture = choices.fields ? FilterFields(host, pictures, choices, edit, temp, scratch)
-                                    : FilterPicture(host, pictures, choices, 0, pictures.width, pictures.height,
-                                                    false, edit, temp, scratch);
+                                    : FilterPicture(host, pictures, choices, 0, stride, pictures.height, false, edit,
+                                                    temp, scratch);
     if (result.picture == nullptr) return result;
     const auto width = static_cast<size_t>(pictures.width);
+    const auto row_pixels = static_cast<size_t>(stride);
     for (int32_t row_begin = 0; row_begin < pictures.height; row_begin += kRepairBandRows) {
         const int32_t row_end = std::min(pictures.height, row_begin + kRepairBandRows);
-        const size_t first = static_cast<size_t>(row_begin) * width;
+        const size_t first = static_cast<size_t>(row_begin) * row_pixels;
         const PixelYC* const input = pictures.current + first;
         PixelYC* const output = result.picture + first;
-        result.repaired += SettleRepairs(input, output, width, static_cast<size_t>(row_end - row_begin),
-                                         choices.keep_footroom, choices.lifts_are_repairs);
+        // Rows that lie back to back are settled in one sweep.
+        const size_t rows = static_cast<size_t>(row_end - row_begin);
+        const size_t sweeps = row_pixels == width ? 1 : rows;
+        for (size_t i = 0; i < sweeps; ++i) {
+            result.repaired += SettleRepairs(input + i * row_pixels, output + i * row_pixels, width,
+                                             row_pixels == width ? rows : 1, choices.keep_footroom,
+                                             choices.lifts_are_repairs);
+        }
         if (choices.paint_repairs) {
             PaintRepairs(input, output, pictures.width, row_end - row_begin, choices.chroma_shift_x,
-                         choices.chroma_shift_y, choices.lifts_are_repairs);
+                         choices.chroma_shift_y, choices.lifts_are_repairs, stride);
         }
         if (rows_done) rows_done(row_begin, row_end, result.picture);
     }

@@ -29,8 +29,8 @@ void WeaveFields(const PixelYC* top, const PixelYC* bottom, int32_t width, int32
     CopyRows(bottom, w, picture + w, 2 * w, FieldRows(height, Field::kBottom), width);
 }
 
-void CopyFieldRows(const PixelYC* from, PixelYC* to, int32_t width, int32_t height, Field field) {
-    const auto w = static_cast<size_t>(width);
+void CopyFieldRows(const PixelYC* from, PixelYC* to, int32_t width, int32_t height, Field field, int32_t stride) {
+    const auto w = static_cast<size_t>(stride > 0 ? stride : width);
     const size_t first = static_cast<size_t>(field) * w;
     CopyRows(from + first, 2 * w, to + first, 2 * w, FieldRows(height, field), width);
 }

@@ -21,5 +21,6 @@ void SplitFields(const PixelYC* picture, int32_t width, int32_t height, PixelYC*
 void WeaveFields(const PixelYC* top, const PixelYC* bottom, int32_t width, int32_t height, PixelYC* picture);
 
 // Copies the rows of one field from one picture to another of the same
-// geometry (width x height pixels, rows width apart).
-void CopyFieldRows(const PixelYC* from, PixelYC* to, int32_t width, int32_t height, Field field);
+// geometry (width x height pixels, rows `stride` apart, or width apart when
+// it is 0).
+void CopyFieldRows(const PixelYC* from, PixelYC* to, int32_t width, int32_t height, Field field, int32_t stride = 0);

@@ -6,11 +6,12 @@
 #include "video/luma_repairs.h"
 
 void PaintRepairs(const PixelYC* input, PixelYC* output, int32_t width, int32_t height, int chroma_shift_x,
-                  int chroma_shift_y, bool lifts_are_repairs) {
+                  int chroma_shift_y, bool lifts_are_repairs, int32_t stride) {
     const int32_t block_width = 1 << chroma_shift_x;
     const int32_t block_height = 1 << chroma_shift_y;
-    const auto at = [width](int32_t r, int32_t c) {
-        return static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c);
+    const auto row_pixels = static_cast<size_t>(stride > 0 ? stride : width);
+    const auto at = [row_pixels](int32_t r, int32_t c) {
+        return static_cast<size_t>(r) * row_pixels + static_cast<size_t>(c);
     };
     for (int32_t row_begin = 0; row_begin < height; row_begin += block_height) {
         const int32_t row_end = std::min(height, row_begin + block_height);
