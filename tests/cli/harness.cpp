@@ -42,10 +42,12 @@ int Shell(const std::string& script) {
     return WEXITSTATUS(status);
 }
 
-std::string Rokina() {
+std::string TreeProgram(const std::string& path) {
     const std::string emulator = ROKINA_EMULATOR;
-    return (emulator.empty() ? "" : emulator + " ") + Quote(ROKINA_BINARY);
+    return (emulator.empty() ? "" : emulator + " ") + Quote(path);
 }
+
+std::string Rokina() { return TreeProgram(ROKINA_BINARY); }
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -23,6 +23,8 @@ int Shell(const std::string& script);
 // The rokina program under test, quoted for the shell; in a cross-built tree
 // behind the emulator that runs the tree's programs.
 std::string Rokina();
+// A program of the tree, as a shell word list: under the tree's emulator when it is cross-built.
+std::string TreeProgram(const std::string& path);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

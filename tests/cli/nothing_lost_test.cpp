@@ -56,7 +56,7 @@ Clip MakeClip(const ScratchDir& dir, const std::string& size, int frames) {
     Clip clip;
     const std::string clean = FfmpegClip("testsrc2=size=" + size + ":rate=25", "yuv420p", frames);
     WriteFile(dir.Path("clean.y4m"), clean);
-    EXPECT_EQ(Shell("cd " + dir.Path("") + " && " + STREAKS " --seed 5 --count 20 clean.y4m noisy.y4m mask.y4m"), 0);
+    EXPECT_EQ(Shell("cd " + dir.Path("") + " && " + TreeProgram(STREAKS) + " --seed 5 --count 20 clean.y4m noisy.y4m mask.y4m"), 0);
     clip.input = ReadFile(dir.Path("noisy.y4m"));
     clip.header = clip.input.find('\n') + 1;
     clip.frame = (clip.input.size() - clip.header) / frames;
