@@ -24,7 +24,28 @@ std::string_view FieldReasonName(FieldReason reason) {
     return "default";
 }
 
-FieldPlan PlanFields(FieldsOption option, bool raw, Y4mInterlace header) {
+namespace {
+
+// What a media file's field order is called in the summary.
+const char* FieldOrderName(Y4mInterlace order) {
+    switch (order) {
+        case Y4mInterlace::kProgressive:
+            return "progressive";
+        case Y4mInterlace::kTopFirst:
+            return "top field first";
+        case Y4mInterlace::kBottomFirst:
+            return "bottom field first";
+        case Y4mInterlace::kMixed:
+            return "no field order, its frames' flags do";
+        case Y4mInterlace::kUnknown:
+            break;
+    }
+    return "no field order";
+}
+
+}  // namespace
+
+FieldPlan PlanFields(FieldsOption option, StreamKind kind, Y4mInterlace header) {
     switch (option) {
         case FieldsOption::kTff:
             return {FieldPlan::Kind::kFields, FieldReason::kOption, "tff"};
@@ -35,21 +56,25 @@ FieldPlan PlanFields(FieldsOption option, bool raw, Y4mInterlace header) {
         case FieldsOption::kAuto:
             break;
     }
-    if (raw) return {FieldPlan::Kind::kWhole, FieldReason::kDefault, "off (auto: raw input)"};
-    const std::string said = std::string(" (auto: the header says ") + InterlaceName(header) + ")";
+    if (kind == StreamKind::kRaw) return {FieldPlan::Kind::kWhole, FieldReason::kDefault, "off (auto: raw input)"};
+    const bool media = kind == StreamKind::kMedia;
+    const std::string said = media ? std::string(" (auto: the file says ") + FieldOrderName(header) + ")"
+                                   : std::string(" (auto: the header says ") + InterlaceName(header) + ")";
     switch (header) {
         case Y4mInterlace::kTopFirst:
             return {FieldPlan::Kind::kFields, FieldReason::kTag, "tff" + said};
         case Y4mInterlace::kBottomFirst:
             return {FieldPlan::Kind::kFields, FieldReason::kTag, "bff" + said};
         case Y4mInterlace::kMixed:
-            return {FieldPlan::Kind::kEachFrame, FieldReason::kTag, "each frame's own tag" + said};
+            return {FieldPlan::Kind::kEachFrame, FieldReason::kTag,
+                    (media ? "each frame's own flags" : "each frame's own tag") + said};
         case Y4mInterlace::kProgressive:
             return {FieldPlan::Kind::kWhole, FieldReason::kTag, "off" + said};
         case Y4mInterlace::kUnknown:
             break;
     }
-    return {FieldPlan::Kind::kWhole, FieldReason::kDefault, "off (auto: no interlace tag in the header)"};
+    return {FieldPlan::Kind::kWhole, FieldReason::kDefault,
+            media ? "off" + said : "off (auto: no interlace tag in the header)"};
 }
 
 bool FilterAsFields(const FieldPlan& plan, Y4mInterlace frame) {

@@ -35,8 +35,15 @@ struct FieldPlan {
     std::string description;  // for the summary: "tff", "off (auto: the header says Ip)", ...
 };
 
-// `header` is the Y4M header's interlace tag; raw input has none.
-FieldPlan PlanFields(FieldsOption option, bool raw, Y4mInterlace header);
+// Where the frames come from, for what --fields auto follows.
+enum class StreamKind {
+    kY4m,    // the header's interlace tag
+    kRaw,    // nothing: whole frames
+    kMedia,  // the field order the file and its decoder give (kMixed: each frame's flags)
+};
+
+// `said` is the stream's field order as its header or file gives it.
+FieldPlan PlanFields(FieldsOption option, StreamKind kind, Y4mInterlace said);
 
 // Whether a frame whose own tags say `frame` is filtered field by field.
 bool FilterAsFields(const FieldPlan& plan, Y4mInterlace frame);

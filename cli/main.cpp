@@ -1,5 +1,5 @@
-// rokina: the command-line host of the filter. Reads Y4M (or raw PixelYC
-// frames), runs every frame through the filter and writes the result.
+// rokina: the command-line host of the filter. Reads a media file, Y4M (or
+// raw PixelYC frames), runs every frame through the filter and writes the result.
 
 #include <cerrno>
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/damage_report.h"
 #include "cli/damage_timeline.h"
@@ -38,6 +39,9 @@
 #include "video/raw_stream.h"
 #include "video/y4m_reader.h"
 #include "video/y4m_stream.h"
+#ifdef ROKINA_MEDIA
+#include "media/media_file.h"
+#endif
 
 namespace {
 
@@ -96,6 +100,141 @@ std::string MismatchWithStream(const Options& options, const Y4mFormat& format, 
     return {};
 }
 
+// Whether a named regular file starts as a Y4M stream (or is empty, or too
+// short to tell, which the Y4M reader then explains). Anything else there is
+// a media file; standard input and other non-files are always Y4M.
+bool IsMediaFile(const std::string& path) {
+    if (path == "-") return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char first[kY4mSignature.size()] = {};
+    const size_t got = std::fread(first, 1, sizeof first, file);
+    std::fclose(file);
+    return got > 0 && std::string_view(first, got) != kY4mSignature.substr(0, got);
+}
+
+// The frames of one run, from whichever kind of input to its output.
+struct Streams {
+    StreamKind kind = StreamKind::kY4m;
+    Y4mFormat format;
+    FrameCodec codec;
+    int64_t total_frames = -1;
+    double total_seconds = -1;
+    std::unique_ptr<FrameSource> source;
+    std::unique_ptr<FrameOutput> output;     // Y4M and raw: the stream written
+    std::unique_ptr<FrameSink> stream_sink;  // and the frames into it
+    std::unique_ptr<FrameSink> sink;         // what the pipeline writes to
+    std::function<std::vector<std::string>()> take_decoding_errors;  // media: the decoder's, named
+    std::string described;                   // media: the streams, for the summary
+};
+
+#ifdef ROKINA_MEDIA
+// Opens a media file; its output is opened later by OpenMediaOutput, once
+// every check has passed. Returns an exit code, 0 when opened.
+int OpenMediaInput(const Options& options, Streams* streams) {
+    if (options.output == "-") {
+        return Fail(kExitOptions, "a media file is repaired into a file whose extension names its container "
+                                  "(OUTPUT such as repaired.mkv), not into standard output");
+    }
+    std::FILE* probe = std::fopen(options.input.c_str(), "rb");
+    if (probe == nullptr) {
+        return Fail(kExitInputOrOutput, "cannot open input " + options.input + ": " + std::strerror(errno));
+    }
+    const std::string same = OutputIsInput(probe, options.input, options.output);
+    std::fclose(probe);
+    if (!same.empty()) return Fail(kExitOptions, same);
+
+    MediaReadOptions read;
+    read.video_stream = options.video_stream;
+    read.stop_on_error = options.stop_on_error;
+    read.threads = options.threads;
+    MediaError error;
+    std::unique_ptr<MediaSource> source = MediaSource::Open(options.input, read, &error);
+    if (!source) return Fail(error.options ? kExitOptions : kExitInputOrOutput, error.message);
+    streams->kind = StreamKind::kMedia;
+    streams->format = source->Format();
+    streams->codec = Y4mCodec(streams->format);
+    streams->total_seconds = source->DurationSeconds();
+    MediaSource* media = source.get();
+    streams->take_decoding_errors = [media] { return media->TakeDecodingErrors(); };
+    streams->described = source->Describe();
+    streams->source = std::move(source);
+    return 0;
+}
+
+int OpenMediaOutput(const Options& options, Streams* streams) {
+    MediaWriteOptions write;
+    if (!options.codec.empty()) write.codec = options.codec;
+    write.codec_options = options.codec_options;
+    write.pixel_format = options.pixel_format;
+    write.drop_streams = options.drop_streams;
+    write.threads = options.threads;
+    MediaError error;
+    auto& source = static_cast<MediaSource&>(*streams->source);
+    std::unique_ptr<MediaSink> sink = MediaSink::Open(options.output, source, write, &error);
+    if (!sink) return Fail(error.options ? kExitOptions : kExitInputOrOutput, error.message);
+    streams->described += " -> " + sink->Describe();
+    streams->sink = std::move(sink);
+    return 0;
+}
+#endif
+
+// Opens a Y4M stream or raw frames and reads the Y4M header. Returns an exit code, 0 when opened.
+int OpenStreamInput(const Options& options, Streams* streams) {
+    if (options.media_option_given) {
+        return Fail(kExitOptions, "--video-stream, --codec, --codec-option, --pixel-format, --drop-stream and "
+                                  "--stop-on-error are for media files, and the input is " +
+                                      std::string(options.raw ? "raw frames" : "a Y4M stream"));
+    }
+    std::FILE* in = OpenInput(options.input);
+    if (in == nullptr) {
+        return Fail(kExitInputOrOutput, "cannot open input " + options.input + ": " + std::strerror(errno));
+    }
+    const std::string input_name = options.input == "-" ? "standard input" : options.input;
+    if (const std::string same = OutputIsInput(in, options.input, options.output); !same.empty()) {
+        return Fail(kExitOptions, same);
+    }
+    ByteSource input = FileSource(in);
+    if (options.raw) {
+        streams->kind = StreamKind::kRaw;
+        streams->codec = RawCodec(options.raw_width, options.raw_height);
+        streams->total_frames = FramesInFile(options.input, 0, streams->codec.frame_bytes);
+        streams->source = std::make_unique<RawSource>(std::move(input), streams->codec.frame_bytes);
+        return 0;
+    }
+    const std::string error = ReadY4mHeader(input, &streams->format);
+    if (!error.empty()) return Fail(kExitInputOrOutput, input_name + ": " + error);
+    streams->codec = Y4mCodec(streams->format);
+    streams->total_frames = FramesInFile(options.input, streams->format.header_line.size() + 1,
+                                         kY4mFrameTag.size() + 1 + streams->codec.frame_bytes);
+    streams->source = std::make_unique<Y4mSource>(std::move(input), streams->format);
+    return 0;
+}
+
+int OpenStreamOutput(const Options& options, Streams* streams) {
+    streams->output = FrameOutput::Open(options.output);
+    if (!streams->output) {
+        return Fail(kExitInputOrOutput, "cannot open output " + options.output + ": " + std::strerror(errno));
+    }
+    std::FILE* const out = streams->output->File();
+    if (options.raw) {
+        streams->stream_sink = std::make_unique<RawSink>(out, streams->codec.frame_bytes);
+    } else {
+        auto y4m_sink = std::make_unique<Y4mSink>(out, streams->format);
+        std::string error = y4m_sink->WriteHeader();
+        if (error.empty() && !streams->output->Completed(false)) error = OutputError();
+        if (!error.empty()) {
+            streams->output->Close(true);
+            return Fail(kExitInputOrOutput, error);
+        }
+        streams->stream_sink = std::move(y4m_sink);
+    }
+    streams->sink = std::make_unique<CompleteFrameSink>(*streams->stream_sink, *streams->output);
+    return 0;
+}
+
 int Run(const Options& options, const StopSignals& signals) {
     const auto start = std::chrono::steady_clock::now();
     FilterTable* table = GetFilterTable();  // the filter linked into this program
@@ -109,16 +248,6 @@ int Run(const Options& options, const StopSignals& signals) {
         return Fail(kExitInputOrOutput, "the filter record has no frame callback");
     }
 
-    std::FILE* in = OpenInput(options.input);
-    if (in == nullptr) {
-        return Fail(kExitInputOrOutput, "cannot open input " + options.input + ": " + std::strerror(errno));
-    }
-    const std::string input_name = options.input == "-" ? "standard input" : options.input;
-    if (const std::string same = OutputIsInput(in, options.input, options.output); !same.empty()) {
-        return Fail(kExitOptions, same);
-    }
-    const ByteSource input = FileSource(in);
-
     // Until the output is opened there is nothing to keep: a stop (perhaps
     // while the header is awaited from an idle pipe) ends rokina at once.
     std::optional<std::stop_callback<std::function<void()>>> stop_before_output;
@@ -129,23 +258,20 @@ int Run(const Options& options, const StopSignals& signals) {
                                    std::_Exit(signals.ExitStatus());
                                }));
 
-    Y4mFormat format;
-    FrameCodec codec;
-    int64_t total_frames = -1;
-    if (options.raw) {
-        codec = RawCodec(options.raw_width, options.raw_height);
-        total_frames = FramesInFile(options.input, 0, codec.frame_bytes);
-    } else {
-        const std::string error = ReadY4mHeader(input, &format);
-        if (!error.empty()) return Fail(kExitInputOrOutput, input_name + ": " + error);
-        codec = Y4mCodec(format);
-        total_frames = FramesInFile(options.input, format.header_line.size() + 1,
-                                    kY4mFrameTag.size() + 1 + codec.frame_bytes);
-    }
+    Streams streams;
+    const bool media = !options.raw && IsMediaFile(options.input);
+#ifdef ROKINA_MEDIA
+    if (const int code = media ? OpenMediaInput(options, &streams) : OpenStreamInput(options, &streams)) return code;
+#else
+    (void)media;  // a media file reaches the Y4M reader, whose message names what it found
+    if (const int code = OpenStreamInput(options, &streams)) return code;
+#endif
+    const Y4mFormat& format = streams.format;
+    const FrameCodec& codec = streams.codec;
 
     // Raw frames stay the filter's exact result on the pictures given, unless asked.
     const bool motion = options.motion < 0 ? !options.raw && kMotionByDefault : options.motion == 1;
-    const FieldPlan plan = PlanFields(options.fields, options.raw, format.interlace);
+    const FieldPlan plan = PlanFields(options.fields, streams.kind, format.interlace);
     if (const std::string mismatch = MismatchWithStream(options, format, plan); !mismatch.empty()) {
         return Fail(kExitOptions, mismatch);
     }
@@ -173,31 +299,15 @@ int Run(const Options& options, const StopSignals& signals) {
 
     // From here on a stop keeps what was written, ending it after a complete frame.
     stop_before_output.reset();
-    const std::unique_ptr<FrameOutput> output = FrameOutput::Open(options.output);
-    if (!output) {
-        return Fail(kExitInputOrOutput, "cannot open output " + options.output + ": " + std::strerror(errno));
-    }
-    std::FILE* const out = output->File();
-    std::unique_ptr<FrameSource> source;
-    std::unique_ptr<FrameSink> sink;
-    if (options.raw) {
-        source = std::make_unique<RawSource>(input, codec.frame_bytes);
-        sink = std::make_unique<RawSink>(out, codec.frame_bytes);
-    } else {
-        source = std::make_unique<Y4mSource>(input, format);
-        auto y4m_sink = std::make_unique<Y4mSink>(out, format);
-        std::string error = y4m_sink->WriteHeader();
-        if (error.empty() && !output->Completed(false)) error = OutputError();
-        if (!error.empty()) {
-            output->Close(true);
-            return Fail(kExitInputOrOutput, error);
-        }
-        sink = std::move(y4m_sink);
-    }
-    CompleteFrameSink complete_frames(*sink, *output);
+#ifdef ROKINA_MEDIA
+    if (const int code = media ? OpenMediaOutput(options, &streams) : OpenStreamOutput(options, &streams)) return code;
+#else
+    if (const int code = OpenStreamOutput(options, &streams)) return code;
+#endif
+    std::FILE* const out = streams.output ? streams.output->File() : nullptr;
 
     std::optional<ProgressMeter> meter;
-    if (!options.quiet && IsTerminal(stderr)) meter.emplace(stderr, total_frames);
+    if (!options.quiet && IsTerminal(stderr)) meter.emplace(stderr, streams.total_frames, streams.total_seconds);
     FrameChoices choices;
     // Raw output is the filter's own; Y4M keeps what the filter only lifted to black, unless asked.
     choices.keep_footroom = !options.raw && !options.lift_below_black;
@@ -217,28 +327,48 @@ int Run(const Options& options, const StopSignals& signals) {
     const FrameRate rate = options.raw ? FrameRate{} : FrameRate{format.rate_numerator, format.rate_denominator};
     DamageTimeline timeline;
     const std::string fields_reason(FieldReasonName(plan.reason));
+    int64_t decoding_errors = 0;
+    const auto report_decoding_errors = [&] {
+        if (!streams.take_decoding_errors) return;
+        for (const std::string& message : streams.take_decoding_errors()) {
+            ++decoding_errors;
+            if (meter) meter->Interrupt();
+            std::fprintf(stderr, "rokina: %s\n", message.c_str());
+        }
+    };
     const PipelineResult result = RunPipeline(
-        host, codec, *source, complete_frames, threads.threads, choose,
+        host, codec, *streams.source, *streams.sink, threads.threads, choose,
         [&](const WrittenFrame& frame) {
+            report_decoding_errors();
             ReportLine line{frame.frame, FrameTime(frame.frame, frame.tags.seconds, rate), frame.repaired,
                             100.0 * static_cast<double>(frame.repaired.samples) / static_cast<double>(frame_pixels),
                             frame.as_fields, fields_reason};
             timeline.Add(line.frame, line.seconds, line.repaired.samples, line.repaired_percent);
             // The frame reaches the file before its line, so that the report
-            // never names a frame that a crash then loses.
-            if (!options.report.empty() && std::fflush(out) == 0) report.Write(line);
-            if (meter) meter->Update(frame.frame + 1);
+            // never names a frame that a crash then loses (a media file's
+            // frames are in its muxer's hands).
+            if (!options.report.empty() && (out == nullptr || std::fflush(out) == 0)) report.Write(line);
+            if (meter) meter->Update(frame.frame + 1, frame.tags.seconds);
         },
         signals.Token());
+    // However the run ended, the output gets what ends it (a media file its index and trailer).
     std::string error = result.error;
-    if (std::string finished = sink->Finish(); !finished.empty() && error.empty()) error = std::move(finished);
-    const FrameOutput::Closed closed = output->Close(!error.empty());
-    if (error.empty()) error = closed.error;
-    // Frames handed to a file that then could not take them all are not in it.
-    const int64_t frames_kept = closed.frames_kept >= 0 ? closed.frames_kept : result.frames_written;
-    if (closed.frames_kept >= 0) {
-        error += "; the output was cut back to the end of its last complete frame (" +
-                 (options.raw ? std::string() : "the header and ") + FramesWritten(frames_kept, "kept") + ")";
+    if (std::string finished = streams.sink->Finish(); !finished.empty() && error.empty()) error = std::move(finished);
+    report_decoding_errors();
+    int64_t frames_kept = result.frames_written;
+    if (streams.output) {
+        const FrameOutput::Closed closed = streams.output->Close(!error.empty());
+        if (error.empty()) error = closed.error;
+        // Frames handed to a file that then could not take them all are not in it.
+        if (closed.frames_kept >= 0) {
+            frames_kept = closed.frames_kept;
+            error += "; the output was cut back to the end of its last complete frame (" +
+                     (options.raw ? std::string() : "the header and ") + FramesWritten(frames_kept, "kept") + ")";
+        }
+    }
+    if (error.empty() && decoding_errors > 0) {
+        error = std::to_string(decoding_errors) + (decoding_errors == 1 ? " decoding error" : " decoding errors") +
+                " in the input (named above); every frame the decoder gave was written";
     }
     if (meter) meter->Finish(result.frames_written);
     if (!options.quiet) {
@@ -248,6 +378,8 @@ int Run(const Options& options, const StopSignals& signals) {
         facts.repaired = result.repaired;
         facts.frame_pixels = frame_pixels;
         facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        facts.decoding_errors = decoding_errors;
+        facts.streams = streams.described;
         std::fprintf(stderr, "rokina: %s\n", RunSummary(facts, plan).c_str());
         if (const std::string damage = MostDamage(timeline); !damage.empty()) {
             std::fprintf(stderr, "rokina: %s\n", damage.c_str());

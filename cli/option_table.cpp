@@ -47,6 +47,9 @@ std::string ReportMeaning() {
 std::vector<CommandLineOption> BuildTable() {
     constexpr OptionGroup kPictures = OptionGroup::kPictures;
     constexpr OptionGroup kRunning = OptionGroup::kRunning;
+#ifdef ROKINA_MEDIA
+    constexpr OptionGroup kMediaFiles = OptionGroup::kMediaFiles;
+#endif
     return {
         TrackOption("--threshold", kTrackThreshold),
         TrackOption("--min-run", kTrackMinRun),
@@ -71,6 +74,28 @@ std::vector<CommandLineOption> BuildTable() {
          "every pixel whose luma was repaired gets a strong colour through its chroma only (all pixels "
          "sharing its chroma sample), so that the picture stays readable while choosing the threshold and "
          "the minimum run; not for mono streams"},
+#ifdef ROKINA_MEDIA
+        {"--video-stream", {}, "N", OptionAction::kVideoStream, 0, kMediaFiles,
+         "the video stream to repair, default the first",
+         "N counts the input's streams from 0, as ffprobe lists them; every other stream is copied"},
+        {"--codec", {}, "NAME", OptionAction::kCodec, 0, kMediaFiles, "the video encoder, default ffv1",
+         "any libavcodec video encoder; ffv1 is lossless (version 3, 16 slices with CRCs by default), a "
+         "lossy choice loses detail at every generation"},
+        {"--codec-option", {}, "KEY=VALUE", OptionAction::kCodecOption, 0, kMediaFiles,
+         "an option of the encoder (repeatable)", "as ffmpeg takes it after the codec, e.g. g=1 or slices=24"},
+        {"--pixel-format", {}, "NAME", OptionAction::kPixelFormat, 0, kMediaFiles,
+         "the encoded pixel format, default the input's",
+         "only needed where the encoder cannot take the input's format: the run stops rather than change "
+         "the depth or subsampling unasked"},
+        {"--drop-stream", {}, "N", OptionAction::kDropStream, 0, kMediaFiles,
+         "leave input stream N out of the output (repeatable)",
+         "for a stream the output container cannot hold; without it such a stream stops the run before "
+         "anything is written"},
+        {"--stop-on-error", {}, {}, OptionAction::kStopOnError, 0, kMediaFiles,
+         "stop at the first damaged packet",
+         "by default a packet the decoder reports as damaged is named with its frame and time, the frame is "
+         "kept as the decoder gives it and the run goes on; either way the output is a complete file"},
+#endif
         {"--raw", {}, "WxH", OptionAction::kRaw, 0, kRunning, "raw frames instead of Y4M",
          "headerless frames of W x H PixelYC pixels: y, cb, cr, each a little-endian signed 16-bit "
          "number (luma 0 to 4096, chroma -2048 to 2048)"},
@@ -123,6 +148,8 @@ std::string_view GroupHeading(OptionGroup group) {
             return "Filter settings (the name the host editor shows, range, default)";
         case OptionGroup::kPictures:
             return "Pictures handed to the filter and what is written back";
+        case OptionGroup::kMediaFiles:
+            return "Media files (not Y4M)";
         case OptionGroup::kRunning:
             return "Input, output and running";
     }

@@ -130,6 +130,38 @@ std::string ParseOptions(std::span<const char* const> arguments, int default_thr
             case OptionAction::kQuiet:
                 options->quiet = true;
                 break;
+            case OptionAction::kVideoStream:
+            case OptionAction::kDropStream:
+                if (!ParseInteger(text, &number) || number < 0 || number > 9999) {
+                    return RangeError(flag, 0, 9999, text);
+                }
+                if (option->action == OptionAction::kVideoStream) {
+                    options->video_stream = static_cast<int>(number);
+                } else {
+                    options->drop_streams.push_back(static_cast<int>(number));
+                }
+                options->media_option_given = true;
+                break;
+            case OptionAction::kCodec:
+            case OptionAction::kPixelFormat:
+                if (text.empty()) return std::string(flag) + " needs a name";
+                (option->action == OptionAction::kCodec ? options->codec : options->pixel_format) = std::string(text);
+                options->media_option_given = true;
+                break;
+            case OptionAction::kCodecOption: {
+                const size_t equals = text.find('=');
+                if (equals == std::string_view::npos || equals == 0) {
+                    return "--codec-option takes KEY=VALUE, got '" + std::string(text) + "'";
+                }
+                options->codec_options.emplace_back(std::string(text.substr(0, equals)),
+                                                    std::string(text.substr(equals + 1)));
+                options->media_option_given = true;
+                break;
+            }
+            case OptionAction::kStopOnError:
+                options->stop_on_error = true;
+                options->media_option_given = true;
+                break;
             case OptionAction::kVersion:
                 options->action = Options::Action::kVersion;
                 break;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/field_mode.h"
 #include "host/settings.h"
@@ -26,6 +28,14 @@ struct Options {
     std::string plugin;               // empty: the built-in filter
     std::string report;               // --report: the damage report's file, or empty
     bool quiet = false;
+    // Media files.
+    int video_stream = -1;            // -1: the first video stream
+    std::string codec;                // empty: ffv1
+    std::vector<std::pair<std::string, std::string>> codec_options;
+    std::string pixel_format;
+    std::vector<int> drop_streams;
+    bool stop_on_error = false;
+    bool media_option_given = false;  // any of the above
     std::string input = "-";
     std::string output = "-";
 };

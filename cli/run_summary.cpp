@@ -26,5 +26,10 @@ std::string RunSummary(const RunFacts& facts, const FieldPlan& plan) {
         summary += ", " + std::to_string(facts.frames_as_fields) + " frames by field and " +
                    std::to_string(facts.frames - facts.frames_as_fields) + " whole";
     }
+    if (facts.decoding_errors > 0) {
+        summary += "; " + std::to_string(facts.decoding_errors) +
+                   (facts.decoding_errors == 1 ? " decoding error" : " decoding errors") + " in the input";
+    }
+    if (!facts.streams.empty()) summary += "; video: " + facts.streams;
     return summary;
 }

@@ -12,6 +12,8 @@ struct RunFacts {
     int64_t repaired = 0;          // luma samples repaired
     int64_t frame_pixels = 0;      // luma samples in one frame
     double seconds = 0;
+    int64_t decoding_errors = 0;   // damaged packets or pictures the decoder reported (media files)
+    std::string streams;           // media files: "stream 0 (huffyuv, ...) -> ffv1 yuv422p into ..."
 };
 
 // "200 frames in 3.42 s (58.5 frames/s); 1234 luma samples repaired (0.0021 % of the picture);
