@@ -37,3 +37,9 @@ std::string FfmpegClip(const std::string& source, const std::string& pixel_forma
 
 // What ffprobe reads from a Y4M file: "WIDTHxHEIGHT PIX_FMT FRAMES".
 std::string Probe(const std::string& path);
+
+// Runs `script` with bash and returns what it wrote to standard output.
+std::string ShellOutput(const std::string& script);
+
+// `text` quoted for the shell.
+std::string Quote(const std::string& text);
