@@ -290,6 +290,32 @@ TEST(MediaFiles, FullDiskLeavesAPlayableFileOfTheFramesWritten) {
               "");
 }
 
+TEST(MediaFiles, StopBySigintLeavesAFinishedFileOfTheFramesWritten) {
+    ScratchDir dir;
+    const std::string input = dir.Path("capture.avi");
+    ASSERT_EQ(Shell(std::string(kQuiet) + "-f lavfi -i testsrc2=size=640x480:rate=25 -f lavfi -i sine=sample_rate=48000 "
+                    "-t 20 -c:v huffyuv -pix_fmt yuv422p -c:a pcm_s16le -ac 2 " + Quote(input)),
+              0);
+    const std::string output = dir.Path("repaired.mkv");
+    const std::string messages = dir.Path("messages.txt");
+    // A script's background job starts with SIGINT ignored; rokina is started with it as a terminal gives it.
+    const std::string script =
+        "python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); "
+        "os.execvp(sys.argv[1], sys.argv[1:])' " + Rokina() + " --threads 2 " + Quote(input) + " " + Quote(output) +
+        " 2> " + Quote(messages) + " & pid=$!; "
+        "while kill -0 $pid 2>/dev/null && [ \"$(stat -c %s " + Quote(output) + " 2>/dev/null || echo 0)\" -lt 2000000 ]; "
+        "do sleep 0.02; done; "
+        "kill -INT $pid; wait $pid";
+    EXPECT_EQ(Shell(script), 130) << ReadFile(messages);
+    EXPECT_NE(ReadFile(messages).find("stopped by SIGINT"), std::string::npos) << ReadFile(messages);
+    const int64_t frames = VideoFrames(output);
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 500);
+    // Finished: the decoder reads it to its end without a word (no "File ended prematurely").
+    EXPECT_EQ(DecodingErrors(output), "");
+    EXPECT_EQ(StreamCount(output), 2);
+}
+
 struct Refusal {
     const char* name;
     const char* options;
@@ -316,7 +342,7 @@ TEST(MediaFiles, BadNamesAndOptionsAreRefusedBeforeAnythingIsWritten) {
         {"a video codec the container cannot hold", "", "out.mov", "cannot hold ffv1 video"},
         {"a container that no name tells", "", "out.xyz", "cannot tell a container from the name"},
         {"no output file", "", "-", "not into standard output"},
-        {"the input as output", "", "capture.mkv", "is the input file"},
+        {"the input as output", "", "capture.mkv", "are the same file"},
         {"a video stream that is audio", "--video-stream 1", "out.mkv", "stream 1 (audio, flac) is not a video"},
         {"a video stream beyond the file", "--video-stream 7", "out.mkv", "has 3 streams (0 to 2)"},
         {"dropping the video", "--drop-stream 0", "out.mkv", "--drop-stream 0 is the video stream"},
