@@ -102,12 +102,10 @@ std::string MediaSink::State::Encode(const AVFrame* frame) {
         code = avcodec_receive_packet(encoder.get(), packet.get());
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return {};
         if (code < 0) return "the " + std::string(encoder->codec->name) + " encoder failed: " + AvError(code);
-        if (packet->duration <= 0) {
-            if (const auto known = durations.find(packet->pts); known != durations.end()) {
-                packet->duration = known->second;
-            }
+        if (const auto known = durations.find(packet->pts); known != durations.end()) {
+            if (packet->duration <= 0) packet->duration = known->second;
+            durations.erase(known);
         }
-        durations.erase(durations.begin(), durations.upper_bound(packet->pts));
         av_packet_rescale_ts(packet.get(), encoder->time_base, video->time_base);
         packet->stream_index = video->index;
         if (std::string failed = WritePacket(packet.get()); !failed.empty()) return failed;

@@ -228,14 +228,14 @@ std::string DamagedCapture(const ScratchDir& dir) {
     return damaged;
 }
 
-TEST(MediaFiles, DamagedPacketIsNamedAndTheRunGoesOnOrStopsWithAPlayableFile) {
+TEST(MediaFiles, DecodingErrorIsNamedAndTheRunGoesOnOrStopsWithAPlayableFile) {
     ScratchDir dir;
     const std::string damaged = DamagedCapture(dir);
     const std::string clean = dir.Path("clean.mkv");
     const std::string output = dir.Path("repaired.mkv");
     const std::string messages = dir.Path("messages.txt");
     EXPECT_EQ(Shell(Rokina() + " " + Quote(damaged) + " " + Quote(output) + " 2> " + Quote(messages)), 1);
-    EXPECT_NE(ReadFile(messages).find("frame 25 (00:00:01.000): the decoder reports damage"), std::string::npos)
+    EXPECT_NE(ReadFile(messages).find("frame 25 (00:00:01.000): decoding error: slice CRC mismatch"), std::string::npos)
         << ReadFile(messages);
     EXPECT_EQ(VideoFrames(output), 50);
     EXPECT_EQ(DecodingErrors(output), "");
