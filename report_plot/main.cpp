@@ -3,6 +3,7 @@
 // stretches marked and labelled.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,11 @@ int main(int argc, char** argv) {
     DamagePlot plot = PlanPlot(lines);
     plot.output = files[1];
     plot.title = title.empty() ? std::filesystem::path(report).filename().string() : title;
+#ifdef SIGPIPE
+    // A gnuplot that is missing or dies early closes the pipe: the write then
+    // fails and pclose says why, rather than the signal ending rokina-plot.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::FILE* gnuplot = popen("gnuplot", "w");
     if (gnuplot == nullptr) return Fail(std::string("cannot start gnuplot: ") + std::strerror(errno));
     const std::string script = GnuplotScript(plot);
