@@ -1,5 +1,7 @@
 #include "vapoursynth/clip_format.h"
 
+#include "motion/luma_rows.h"
+
 #include "video/y4m_format.h"
 
 namespace {
@@ -41,6 +43,9 @@ std::string RefusedFormat(const VSVideoInfo& info, const VSAPI* vsapi) {
 ClipFormat ClipFormatOf(const VSVideoInfo& info) {
     const Y4mFormat limited = SampleFormatOf(info, false);
     const Y4mFormat full = SampleFormatOf(info, true);
-    return {LayoutOf(limited), MakeFrameScales(limited), MakeFrameScales(full),
-            limited.has_chroma ? 3 : 1};
+    ClipFormat format{LayoutOf(limited), MakeFrameScales(limited), MakeFrameScales(full), limited.has_chroma ? 3 : 1,
+                      {}, {}};
+    format.limited_search_luma = SearchLumaTable(format.limited.luma.to_yc);
+    format.full_search_luma = SearchLumaTable(format.full.luma.to_yc);
+    return format;
 }

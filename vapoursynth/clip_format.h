@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <VapourSynth4.h>
 
@@ -15,6 +17,9 @@ struct ClipFormat {
     FrameScales limited;
     FrameScales full;
     int planes = 1;
+    // The motion search's luma of every luma sample value, in each range.
+    std::vector<uint8_t> limited_search_luma;
+    std::vector<uint8_t> full_search_luma;
 };
 
 // An empty string when the filter takes clips of this kind (constant format

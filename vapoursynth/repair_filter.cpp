@@ -131,12 +131,18 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     std::array<CachedFrame, 3> pictures = d->pictures.GetForCall(
         neighbours.numbers, [&](int i, PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
             const VSFrame* frame = frames[i];
-            SamplesToPicture(format.layout, ScalesOf(format, frame, vsapi), PlanesOf(frame, format.planes, vsapi),
-                             picture, copy);
+            const FrameScales& scales = ScalesOf(format, frame, vsapi);
+            const ReadPlanes planes = PlanesOf(frame, format.planes, vsapi);
+            SamplesToPicture(format.layout, scales, planes, picture, copy);
             // Built once here, for the three frame calls that align this
-            // picture, as the frame's own field mode wants them.
+            // picture, as the frame's own field mode wants them, from the
+            // frame's luma samples.
             if (choices.motion) {
-                BuildPictureLuma(picture, d->info.width, d->info.height,
+                const std::vector<uint8_t>& search =
+                    &scales == &format.full ? format.full_search_luma : format.limited_search_luma;
+                const LumaSource source{nullptr, planes.rows[0], planes.stride[0],
+                                        static_cast<int>(format.layout.bytes_per_sample), search.data()};
+                BuildPictureLuma(source, d->info.width, d->info.height,
                                  FilteredByField(d->settings.fields, FieldBased(frame, vsapi)),
                                  choices.motion_settings, luma);
             }
