@@ -64,7 +64,7 @@ public:
             BuildPictureLuma(pictures_[i].data(), kWidth, kHeight, false, MotionSettings{}, &luma_[i]);
         }
         temp_.resize(pixels);
-        work_samples_.resize(codec_.frame_bytes);
+        work_samples_ = samples_[1];
         int32_t track[kTrackCount];
         int32_t check[kCheckCount];
         for (int i = 0; i < kTrackCount; ++i) track[i] = kTrackSettings[i].initial;
@@ -80,7 +80,11 @@ public:
 
     void Convert() { codec_.to_picture(samples_[1].data(), pictures_[1].data(), edit_.data()); }
 
-    void BuildLuma() { BuildPictureLuma(pictures_[1].data(), kWidth, kHeight, false, MotionSettings{}, &luma_[1]); }
+    // As rokina builds them: from the frame's luma samples.
+    void BuildLuma() {
+        BuildPictureLuma(codec_.luma_source(work_samples_.data()), kWidth, kHeight, false, MotionSettings{},
+                         &luma_[1]);
+    }
 
     // The middle frame as a worker of rokina takes it: its samples as read,
     // converted, its pyramids built (with motion), the frame call, and the
@@ -107,6 +111,7 @@ public:
     // one luma pyramid's planes.
     double PictureBytes() const { return static_cast<double>(Pixels() * sizeof(PixelYC)); }
     double SampleBytes() const { return static_cast<double>(codec_.frame_bytes); }
+    double LumaSampleBytes() const { return static_cast<double>(Pixels()); }  // 8 bits
     double PyramidBytes() const {
         double bytes = 0;
         for (const LumaPlane& plane : luma_[1].whole.levels) bytes += static_cast<double>(plane.samples.size());
@@ -149,9 +154,9 @@ std::vector<StageBytes> FramePathBytes(const Frames& f, Path path) {
     // The samples are read once; the picture and the edit copy written.
     stages.push_back({"convert", samples + 2 * picture});
     if (path != Path::kMotionOff) {
-        // Every pixel's luma is read (whole cache lines of pictures); each
-        // plane is written once and read once to halve it.
-        stages.push_back({"luma pyramids", picture + 2 * pyramid});
+        // The luma samples are read; each plane is written once and read
+        // once to halve it.
+        stages.push_back({"luma pyramids", f.LumaSampleBytes() + 2 * pyramid});
         // For each neighbour, the current and the neighbour pyramid are read.
         stages.push_back({"motion search", 2 * 2 * pyramid});
     }
@@ -194,7 +199,7 @@ void Pyramids(benchmark::State& state) {
         f.BuildLuma();
         benchmark::ClobberMemory();
     }
-    Report(state, f.PictureBytes() + 2 * f.PyramidBytes());
+    Report(state, f.LumaSampleBytes() + 2 * f.PyramidBytes());
 }
 
 // The whole frame path of a worker; the bytes are those of every stage.
