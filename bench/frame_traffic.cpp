@@ -102,7 +102,8 @@ public:
         uint8_t* samples = work_samples_.data();
         const PixelYC* original = pictures_[1].data();
         RepairFrame(path == Path::kCopies ? plugin_ : linked_, pictures, choices, edit_.data(), temp_.data(),
-                    &scratch_, [&](int32_t row_begin, int32_t row_end, const PixelYC* picture) {
+                    &scratch_, [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, bool changed) {
+                        if (!changed) return;
                         codec_.store(original, picture, samples, row_begin, row_end);
                     });
     }

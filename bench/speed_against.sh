@@ -48,7 +48,7 @@ cat "$clip" >/dev/null
 cores="$(nproc)"
 
 cases=("defaults|$cores|" "defaults|1|" "--motion off|$cores|--motion off" "--motion off|1|--motion off")
-declare -A times
+declare -A times cpu
 for ((round = 1; round <= rounds; round++)); do
   for c in "${cases[@]}"; do
     IFS='|' read -r _ threads options <<<"$c"
@@ -56,8 +56,9 @@ for ((round = 1; round <= rounds; round++)); do
       program="$rokina"
       [ "$side" = base ] && program="$base_rokina"
       # shellcheck disable=SC2086
-      wall="$(run_times "$program" -q --threads "$threads" $options "$clip" /dev/null)"
-      times["$c|$side"]+="${wall%% *} "
+      both="$(run_times "$program" -q --threads "$threads" $options "$clip" /dev/null)"
+      times["$c|$side"]+="${both%% *} "
+      cpu["$c|$side"]+="${both##* } "
     done
   done
 done
@@ -66,16 +67,22 @@ median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { pr
 echo "$frames frames of 1920 x 1080 4:2:0 with drawn dropouts, $cores cores, $rounds interleaved rounds (medians)"
 echo "  base: $base_rokina"
 echo "  this: $rokina"
-printf "  %-14s %7s %12s %12s %8s\n" case threads "base fps" "this fps" ratio
+# Processor time (user and system) is what a frame costs whatever else runs;
+# wall time is what a user waits, and on a busy machine it also waits for cores.
+printf "  %-14s %7s %12s %12s %8s %16s %16s %8s\n" case threads "base fps" "this fps" ratio \
+  "base cpu ms/fr" "this cpu ms/fr" ratio
 declare -A fps
 for c in "${cases[@]}"; do
   IFS='|' read -r name threads _ <<<"$c"
   b="$(median "${times["$c|base"]}")"
   t="$(median "${times["$c|this"]}")"
+  bc="$(median "${cpu["$c|base"]}")"
+  tc="$(median "${cpu["$c|this"]}")"
   fps["$name|$threads|base"]="$(calc "$frames / $b")"
   fps["$name|$threads|this"]="$(calc "$frames / $t")"
-  printf "  %-14s %7s %12.1f %12.1f %7.2fx\n" "$name" "$threads" "${fps["$name|$threads|base"]}" \
-    "${fps["$name|$threads|this"]}" "$(calc "$b / $t")"
+  printf "  %-14s %7s %12.1f %12.1f %7.2fx %16.2f %16.2f %7.2fx\n" "$name" "$threads" \
+    "${fps["$name|$threads|base"]}" "${fps["$name|$threads|this"]}" "$(calc "$b / $t")" \
+    "$(calc "1000 * $bc / $frames")" "$(calc "1000 * $tc / $frames")" "$(calc "$bc / $tc")"
 done
 gain="$(calc "${fps["defaults|$cores|this"]} / ${fps["defaults|$cores|base"]}")"
 motion_cost="$(calc "${fps["--motion off|1|this"]} / ${fps["defaults|1|this"]}")"

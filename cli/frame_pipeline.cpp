@@ -314,10 +314,12 @@ private:
         const FrameChoices choices = choose_(slot.tags);
         const PixelYC* const original = images.picture.get();
         uint8_t* const samples = slot.samples.get();
-        const FrameResult result = RepairFrame(host_, task.pictures, choices, images.edit.get(), temp, neighbours,
-                                               [&](int32_t row_begin, int32_t row_end, const PixelYC* picture) {
-                                                   codec_.store(original, picture, samples, row_begin, row_end);
-                                               });
+        // A band that comes back as it went in has nothing to store.
+        const auto store = [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, bool changed) {
+            if (changed) codec_.store(original, picture, samples, row_begin, row_end);
+        };
+        const FrameResult result =
+            RepairFrame(host_, task.pictures, choices, images.edit.get(), temp, neighbours, store);
         if (result.picture == nullptr) return false;
         slot.as_fields = choices.fields;
         slot.repaired = result.repaired;

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/image.h"
+#include "engine/changed_rows.h"
 #include "engine/neighbour_frame.h"
 #include "engine/neighbour_tests.h"
 #include "engine/reference/reference.h"
@@ -39,6 +40,7 @@ struct PassImages {
     int line_step;
     bool field_mode;
     Thresholds thresholds;
+    ChangedRows changed;
 };
 
 const PixelYC* SourceRow(const PassImages& f, int32_t row) {
@@ -86,6 +88,7 @@ bool ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
 // What examining a row found, for the work left until the row is finished.
 struct RowFindings {
     bool negative = false;  // the source row holds a luma below 0
+    bool shaped = false;    // some pixel's profile has the shape of a spike: it may be repaired
     // The provisional marks of the work row lie in columns marks_from ... marks_to - 1.
     int32_t marks_from = INT32_MAX;
     int32_t marks_to = 0;
@@ -129,6 +132,7 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
                                f.thresholds.still_level};
         const ExamineScan scan = ScanExamineGroups(rows);
         found.negative = scan.negative;
+        found.shaped = scan.shaped;
         found.marks_from = scan.marks_from;
         found.marks_to = scan.marks_to;
         x = scan.end;
@@ -137,7 +141,9 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
         const PixelYC s = source[x];
         found.negative |= s.y < 0;
         work[x] = PixelYC{std::max<int16_t>(s.y, 0), s.cb, s.cr};
-        if (repairable && SpikeShaped(f, k, x) && ProposeRepair(f, k, x)) found.Mark(x);
+        if (!repairable || !SpikeShaped(f, k, x)) continue;
+        found.shaped = true;
+        if (ProposeRepair(f, k, x)) found.Mark(x);
     }
     return found;
 }
@@ -215,6 +221,8 @@ private:
         PixelYC* const source = ImageRow(f_.source, f_.stride, row);
         const RowFindings& found = findings_[row % kWindow];
         if (found.negative) ClampRow(source, f_.width);
+        // A clamp, a repair or a mark's resolution happens only in such a row.
+        if (found.negative || found.shaped) f_.changed.Mark(row);
         if (table_ != nullptr && found.marks_from < found.marks_to) {
             ResolveRowMarks(table_, ImageRow(f_.work, f_.stride, row), source, f_.width,
                             found.marks_from, found.marks_to, f_.thresholds.spike_level);
@@ -231,16 +239,16 @@ private:
 
 PassImages ImagesOf(const FrameProcInfo* info, const NeighbourFrame& prev_image,
                     const NeighbourFrame& next_image, int line_step, bool field_mode,
-                    const Thresholds& thresholds) {
+                    const Thresholds& thresholds, const ChangedRows& changed = {}) {
     return {info->edit_image, info->temp_image, prev_image, next_image, info->width,
-            info->height,     info->max_width,  line_step,  field_mode, thresholds};
+            info->height,     info->max_width,  line_step,  field_mode, thresholds, changed};
 }
 
 void RunPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
              const NeighbourFrame& next_image, int line_step, bool field_mode,
-             const Thresholds& thresholds) {
+             const Thresholds& thresholds, const ChangedRows& changed = {}) {
     RowWisePass pass(table,
-                     ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds));
+                     ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed));
     for (pass.Begin(); !pass.Done();) pass.Step();
 }
 
@@ -249,9 +257,9 @@ void RunPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame
 // row once the first pass has finished every row that row reads.
 void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                   const NeighbourFrame& next_image, int line_step, bool field_mode,
-                  const Thresholds& thresholds) {
+                  const Thresholds& thresholds, const ChangedRows& changed) {
     const PassImages images =
-        ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds);
+        ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed);
     PassImages swapped = images;
     std::swap(swapped.source, swapped.work);
     RowWisePass first(table, images);
@@ -300,25 +308,26 @@ void ColumnPass(FrameProcInfo* info, const PixelYC* prev_image, const PixelYC* n
 
 void RepairPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                 const NeighbourFrame& next_image, int16_t* profile, int line_step, bool field_mode,
-                const Thresholds& thresholds) {
+                const Thresholds& thresholds, const ChangedRows& changed) {
     if (!RowWiseFits(info, prev_image, next_image, line_step)) {
+        changed.MarkAll(info->height);
         ColumnPassReference(info, prev_image, next_image, profile, line_step, field_mode,
                             thresholds);
         return RowPassReference(table, info, line_step, thresholds);
     }
-    RunPass(table, info, prev_image, next_image, line_step, field_mode, thresholds);
+    RunPass(table, info, prev_image, next_image, line_step, field_mode, thresholds, changed);
 }
 
 void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                      const NeighbourFrame& next_image, int16_t* profile, int line_step,
-                     bool field_mode, const Thresholds& thresholds) {
+                     bool field_mode, const Thresholds& thresholds, const ChangedRows& changed) {
     if (!RowWiseFits(info, prev_image, next_image, line_step)) {
         for (int pass = 0; pass < 2; ++pass) {
             RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode,
-                       thresholds);
+                       thresholds, changed);
             std::swap(info->edit_image, info->temp_image);
         }
         return;
     }
-    RunTwoPasses(table, info, prev_image, next_image, line_step, field_mode, thresholds);
+    RunTwoPasses(table, info, prev_image, next_image, line_step, field_mode, thresholds, changed);
 }

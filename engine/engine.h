@@ -8,6 +8,7 @@
 #include "host/host_services.h"
 #include "host/pixel_yc.h"
 #include "host/settings.h"
+#include "engine/changed_rows.h"
 #include "engine/neighbour_frame.h"
 #include "engine/thresholds.h"
 
@@ -24,8 +25,10 @@ extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info);
 // hands out unmoved and their block shifts: the passes then read those
 // pictures through the shifts, with the same result as if the host had
 // handed out moved copies of them.
+// With `changed`, the call also marks the rows of its result that may differ
+// from the picture it was given (see changed_rows.h).
 int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds,
-                std::span<const MovedNeighbour> moved = {});
+                std::span<const MovedNeighbour> moved = {}, const ChangedRows& changed = {});
 
 // The thresholds FilterUpdate derived last, as FilterProc compares against them.
 Thresholds ProcessThresholds();

@@ -33,7 +33,7 @@ NeighbourFrame NeighbourOf(const PixelYC* picture, std::span<const MovedNeighbou
 }  // namespace
 
 int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds,
-                std::span<const MovedNeighbour> moved) {
+                std::span<const MovedNeighbour> moved, const ChangedRows& changed) {
     auto* profile = static_cast<int16_t*>(AllocateScratch(CountOf(info->height), sizeof(int16_t)));
     auto* comb_map = static_cast<PixelYC*>(AllocateScratch(
         SaturatingProduct(CountOf(info->max_width), CountOf(info->max_height)), sizeof(PixelYC)));
@@ -66,6 +66,7 @@ int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thres
         if (comb_count < 0) return finish(0);
         field_mode = comb_count > ScaledTrack(table->track[kTrackCombCount], 10);
         if (display_map) {
+            changed.MarkAll(info->height);
             WriteCombMapPicture(info, comb_map, info->temp_image, field_mode);
             std::swap(info->edit_image, info->temp_image);
             return finish(1);
@@ -82,10 +83,10 @@ int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thres
     const int32_t passes = table->track[kTrackPasses];
     int32_t p = 0;
     for (; p + 2 <= passes; p += 2) {
-        RepairTwoPasses(table, info, prev, next, profile, line_step, field_mode, thresholds);
+        RepairTwoPasses(table, info, prev, next, profile, line_step, field_mode, thresholds, changed);
     }
     if (p < passes) {
-        RepairPass(table, info, prev, next, profile, line_step, field_mode, thresholds);
+        RepairPass(table, info, prev, next, profile, line_step, field_mode, thresholds, changed);
         std::swap(info->edit_image, info->temp_image);
     }
     return finish(1);

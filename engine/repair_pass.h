@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/changed_rows.h"
 #include "engine/engine.h"
 #include "engine/neighbour_frame.h"
 
@@ -9,10 +10,11 @@
 // frame, leaving every byte exactly as the two would one after the other.
 // It works row by row and resolves the marks of each row while that row is
 // still in cache, instead of sweeping the frame twice. The neighbour frames
-// may be moved pictures (see neighbour_frame.h).
+// may be moved pictures (see neighbour_frame.h); `changed` learns which
+// rows the pass may have changed.
 void RepairPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                 const NeighbourFrame& next_image, int16_t* profile, int line_step, bool field_mode,
-                const Thresholds& thresholds);
+                const Thresholds& thresholds, const ChangedRows& changed = {});
 
 // Two such passes, the second on the result of the first with the images
 // exchanged, leaving both images exactly as RepairPass, an exchange,
@@ -20,4 +22,4 @@ void RepairPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFr
 // a few rows behind, while the rows it reads are still in cache.
 void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                      const NeighbourFrame& next_image, int16_t* profile, int line_step, bool field_mode,
-                     const Thresholds& thresholds);
+                     const Thresholds& thresholds, const ChangedRows& changed = {});

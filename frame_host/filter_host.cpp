@@ -57,11 +57,12 @@ bool ReadsBlockShifts(const FilterHost& host) {
 }
 
 int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture,
-                   std::span<const MovedNeighbour> moved) {
+                   std::span<const MovedNeighbour> moved, const ChangedRows& changed) {
     // The filter only reads its record; the callback takes it non-const.
     FilterTable* table = field_picture ? const_cast<FilterTable*>(&host.field_table) : host.table;
-    if (host.own_thresholds) return FilterFrame(table, info, host.thresholds, moved);
+    if (host.own_thresholds) return FilterFrame(table, info, host.thresholds, moved, changed);
     // FilterProc itself, with the pictures to read through block shifts.
-    if (ReadsBlockShifts(host)) return FilterFrame(table, info, ProcessThresholds(), moved);
+    if (ReadsBlockShifts(host)) return FilterFrame(table, info, ProcessThresholds(), moved, changed);
+    changed.MarkAll(info->height);
     return host.table->frame_callback(table, info);
 }

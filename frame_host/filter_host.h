@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/changed_rows.h"
 #include "engine/neighbour_frame.h"
 #include "engine/thresholds.h"
 #include "host/filter_table.h"
@@ -66,5 +67,7 @@ bool ReadsBlockShifts(const FilterHost& host);
 // One frame call, of a whole frame or of a field picture; returns what the
 // filter returned. `moved` (for a filter that ReadsBlockShifts) names the
 // neighbour pictures to read through block shifts.
+// With `changed` (for such a filter too), the call marks the rows it may
+// have changed; a plug-in's filter does not tell, so all of them are marked.
 int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture = false,
-                   std::span<const MovedNeighbour> moved = {});
+                   std::span<const MovedNeighbour> moved = {}, const ChangedRows& changed = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <vector>
 
 #include "frame_host/neighbours.h"
 #include "video/fields.h"
@@ -16,7 +17,7 @@ namespace {
 // (edit or temp) that holds its result, or null when the filter failed.
 PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
                        size_t first_pixel, int32_t stride, int32_t rows, bool field_picture, PixelYC* edit,
-                       PixelYC* temp, NeighbourScratch* scratch) {
+                       PixelYC* temp, NeighbourScratch* scratch, const ChangedRows& changed) {
     FrameNeighbours neighbours = ChooseNeighbours(pictures, first_pixel, stride, rows,
                                                   choices.motion ? &choices.motion_settings : nullptr, scratch,
                                                   ReadsBlockShifts(host));
@@ -32,21 +33,22 @@ PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, co
     info.frame = static_cast<int32_t>(pictures.frame);
     info.frame_count = static_cast<int32_t>(std::min<int64_t>(pictures.frame_count, INT32_MAX));
     info.edit_handle = &neighbours;
-    if (FilterOneFrame(host, &info, field_picture, neighbours.Moved()) == 0) return nullptr;
+    if (FilterOneFrame(host, &info, field_picture, neighbours.Moved(), changed) == 0) return nullptr;
     return info.edit_image - first_pixel;
 }
 
 int32_t StrideOf(const FramePictures& pictures) { return pictures.stride > 0 ? pictures.stride : pictures.width; }
 
 PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
-                      PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch) {
+                      PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch, uint8_t* changed_rows) {
     const int32_t stride = StrideOf(pictures);
     PixelYC* woven = edit;
     for (const Field field : {Field::kTop, Field::kBottom}) {
         const int32_t rows = FieldRows(pictures.height, field);
         if (rows == 0) continue;
         PixelYC* result = FilterPicture(host, pictures, choices, static_cast<size_t>(field) * static_cast<size_t>(stride),
-                                        2 * stride, rows, true, edit, temp, scratch);
+                                        2 * stride, rows, true, edit, temp, scratch,
+                                        ChangedRows{changed_rows + static_cast<size_t>(field), 2});
         if (result == nullptr) return nullptr;
         if (field == Field::kTop) {
             woven = result;
@@ -63,14 +65,22 @@ FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, c
                         PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch, const RepairedRows& rows_done) {
     FrameResult result;
     const int32_t stride = StrideOf(pictures);
-    result.picture = choices.fields ? FilterFields(host, pictures, choices, edit, temp, scratch)
+    // The rows the frame calls may have changed: only those are settled.
+    std::vector<uint8_t> changed_rows(static_cast<size_t>(std::max(pictures.height, 0)), 0);
+    result.picture = choices.fields ? FilterFields(host, pictures, choices, edit, temp, scratch, changed_rows.data())
                                     : FilterPicture(host, pictures, choices, 0, stride, pictures.height, false, edit,
-                                                    temp, scratch);
+                                                    temp, scratch, ChangedRows{changed_rows.data(), 1});
     if (result.picture == nullptr) return result;
     const auto width = static_cast<size_t>(pictures.width);
     const auto row_pixels = static_cast<size_t>(stride);
     for (int32_t row_begin = 0; row_begin < pictures.height; row_begin += kRepairBandRows) {
         const int32_t row_end = std::min(pictures.height, row_begin + kRepairBandRows);
+        const bool changed = std::any_of(changed_rows.begin() + row_begin, changed_rows.begin() + row_end,
+                                         [](uint8_t flag) { return flag != 0; });
+        if (!changed) {
+            if (rows_done) rows_done(row_begin, row_end, result.picture, false);
+            continue;
+        }
         const size_t first = static_cast<size_t>(row_begin) * row_pixels;
         const PixelYC* const input = pictures.current + first;
         PixelYC* const output = result.picture + first;
@@ -86,7 +96,7 @@ FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, c
             PaintRepairs(input, output, pictures.width, row_end - row_begin, choices.chroma_shift_x,
                          choices.chroma_shift_y, choices.lifts_are_repairs, stride);
         }
-        if (rows_done) rows_done(row_begin, row_end, result.picture);
+        if (rows_done) rows_done(row_begin, row_end, result.picture, true);
     }
     return result;
 }

@@ -28,8 +28,11 @@ struct FrameResult {
 
 // Rows [row_begin, row_end) of the result are final: a host that converts
 // the result into its own format does it band by band, while the rows are
-// still in the cache. row_begin is a multiple of kRepairBandRows.
-using RepairedRows = std::function<void(int32_t row_begin, int32_t row_end, const PixelYC* picture)>;
+// still in the cache. row_begin is a multiple of kRepairBandRows. Without
+// `changed` the band holds exactly the frame's unfiltered picture, and a
+// host that only writes back changes may pass it over.
+using RepairedRows =
+    std::function<void(int32_t row_begin, int32_t row_end, const PixelYC* picture, bool changed)>;
 inline constexpr int32_t kRepairBandRows = 16;  // a multiple of every chroma block's height
 
 // Filters one frame: the whole frame, or its top field (rows 0, 2, ...) and

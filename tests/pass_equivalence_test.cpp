@@ -337,6 +337,48 @@ TEST_F(PassEquivalence, FusedTwoPassesMatchTwoRepairPasses) {
         });
 }
 
+// The rows a pass leaves unmarked come out exactly as they went in, in both
+// fused forms; hosts settle and store only the marked ones.
+TEST_F(PassEquivalence, FusedPassesMarkEveryRowTheyChange) {
+    int64_t unmarked = 0;
+    int64_t marked = 0;
+    for (uint32_t seed = 1; seed <= kCaseCount; ++seed) {
+        Generator g(seed);
+        const Case c = g.NextCase(seed);
+        Use(c);
+        for (const int passes : {1, 2}) {
+            PassImages images = Images(g, c);
+            const Image input = images.source;
+            FrameProcInfo info = images.Info(c);
+            std::vector<uint8_t> flags(static_cast<size_t>(std::max(c.height, 0)), 0);
+            const ChangedRows changed{flags.data(), 1};
+            if (passes == 1) {
+                RepairPass(&table_, &info, images.prev.data(), images.Next(c), images.profile.data(), c.line_step,
+                           c.line_step == 2, thresholds_, changed);
+            } else {
+                RepairTwoPasses(&table_, &info, images.prev.data(), images.Next(c), images.profile.data(),
+                                c.line_step, c.line_step == 2, thresholds_, changed);
+            }
+            const Image& result = passes == 1 ? images.work : images.source;
+            for (int32_t r = 0; r < c.height; ++r) {
+                if (flags[static_cast<size_t>(r)] != 0) {
+                    ++marked;
+                    continue;
+                }
+                ++unmarked;
+                for (int32_t x = 0; x < c.width; ++x) {
+                    const size_t i = static_cast<size_t>(r) * c.max_width + x;
+                    ASSERT_TRUE(result[i].y == input[i].y && result[i].cb == input[i].cb && result[i].cr == input[i].cr)
+                        << passes << " passes: row " << r << " is unmarked but column " << x << " changed; "
+                        << c.Describe();
+                }
+            }
+        }
+    }
+    EXPECT_GT(unmarked, 0);
+    EXPECT_GT(marked, 0);
+}
+
 void PassEquivalence::CompareDetectComb(uint32_t cases,
                                         const std::function<void(Generator&, Case&)>& reshape) {
     for (uint32_t seed = 1; seed <= cases; ++seed) {

@@ -190,7 +190,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     std::unique_ptr<NeighbourScratch> scratch = choices.motion ? d->neighbour_scratch.Take() : nullptr;
     const FrameResult result = RepairFrame(
         d->host, around, choices, edit.get(), temp.get(), scratch.get(),
-        [&](int32_t row_begin, int32_t row_end, const PixelYC* picture) {
+        [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, bool) {
             if (mask) {
                 const size_t first = static_cast<size_t>(row_begin) * static_cast<size_t>(layout.width);
                 WriteRepairMask(around.current + first, picture + first, layout.width, row_end - row_begin,
