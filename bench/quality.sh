@@ -17,6 +17,7 @@ build="$root/build-quality"
 picture="$root/docs/quality.png"
 credits_picture="$root/docs/credits.png"
 install=1
+editor=""
 seed=1
 tolerance=8
 
@@ -30,6 +31,8 @@ usage: bench/quality.sh [options]
   --picture FILE  where the before/after picture goes (default docs/quality.png; 'none' skips it
                   and the credits picture, docs/credits.png)
   --seed N        seed of the streak pattern (default $seed)
+  --editor DIR    also the two plug-ins for the host editor, rokina_plus.auf and rokina.auf, run
+                  under Wine as the editor runs them (editor_host.exe) from the Windows build DIR
   --no-install    do not run scripts/install-deps first
   --smoke         10 frames, no picture: a quick check that every step runs
 USAGE
@@ -37,7 +40,7 @@ USAGE
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --clip|--frames|--out|--build|--picture|--seed)
+    --clip|--frames|--out|--build|--picture|--seed|--editor)
       [ $# -ge 2 ] || { echo "quality.sh: $1 needs a value" >&2; exit 2; } ;;
   esac
   case "$1" in
@@ -47,6 +50,7 @@ while [ $# -gt 0 ]; do
     --build) build="$2"; shift 2 ;;
     --picture) picture="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
+    --editor) editor="$(cd "$2" && pwd)"; shift 2 ;;
     --no-install) install=0; shift ;;
     --smoke) frames=10; picture=none; shift ;;
     -h|--help) usage; exit 0 ;;
@@ -139,6 +143,13 @@ rokina_rows=(
   "interlaced|\`--fields off\` (whole frames, judged combed)|--fields off"
 )
 
+# The plug-ins in the editor (with --editor): the row's name, the file, its settings.
+editor_rows=(
+  "**rokina_plus.auf** in the editor, under Wine (defaults; frames/s of its frame calls)|rokina_plus.auf|"
+  "**rokina_plus.auf** \"フィールド単位\" on|rokina_plus.auf|--check 2=1"
+  "**rokina.auf** in the editor, under Wine (defaults; frames/s of its frame calls)|rokina.auf|"
+)
+
 # measure CASE TITLE: draws the streaks into CASE/clean.y4m and prints its table.
 measure() {
   case_dir="$out/$1"
@@ -174,6 +185,22 @@ measure() {
     if [ "$options" = "--motion off" ]; then mv "$result" "$case_dir/motion-off.y4m"; fi
     rows=$((rows + 1))
   done
+  if [ -n "$editor" ]; then
+    # The editor hands its plug-ins frames and nothing of an interlace tag.
+    # frames/s of their frame calls alone, the better of two runs: the
+    # editor's own reading and converting is not theirs.
+    for entry in "${editor_rows[@]}"; do
+      IFS='|' read -r name plugin settings <<<"$entry"
+      seconds=""
+      for _ in 1 2; do
+        # shellcheck disable=SC2086 # the settings are words
+        seconds="$( (cd "$case_dir" && "$root/cmake/wine-run" "$editor/wine-prefix" "$editor/editor_host/editor_host.exe" \
+          $settings "$editor/plugin/$plugin" noisy.y4m result.y4m 2>&1 >/dev/null) |
+          awk -v best="$seconds" '/frame calls/ { t = $6 / 1000; if (best != "" && best < t) t = best; printf "%.3f", t }')"
+      done
+      row "$name" "$result" "$seconds"
+    done
+  fi
   for filter in "${alternatives[@]}"; do
     seconds="$(timed "$result" "${ff[@]}" -i "$noisy" -vf "$filter" -pix_fmt yuv420p -f yuv4mpegpipe "$result")"
     row "ffmpeg \`$filter\`" "$result" "$seconds"
