@@ -4,7 +4,9 @@
 # native rokina on one thread with the same options on the same frames
 # (target: a frame costs at most 1.2 x). rokina's time is its wall time from a
 # Y4M file to /dev/null, reading and writing included; the plug-in's is the
-# time of its frame calls, the editor's own work not counted.
+# time of its frame calls, the editor's own work not counted. Beside them,
+# rokina.exe (the same frame path in the 32-bit build) under Wine on one
+# thread, wall time to NUL: what the 32-bit build under Wine costs by itself.
 #
 #   bench/editor_plugin_speed.sh [--frames N] [--rounds N] [--size WxH] [--build DIR]
 #                                [--windows-build DIR] [--work DIR]
@@ -38,8 +40,9 @@ require_count editor_plugin_speed.sh --frames "$frames"
 require_count editor_plugin_speed.sh --rounds "$rounds"
 streaks="$build/tools/streaks"
 host="$windows/editor_host/editor_host.exe"
+exe="$windows/cli/rokina.exe"
 plugin="$windows/plugin/rokina_plus.auf"
-for needed in "$streaks" "$host" "$plugin"; do
+for needed in "$streaks" "$host" "$plugin" "$exe"; do
   [ -e "$needed" ] || { echo "editor_plugin_speed.sh: $needed is missing; run scripts/build first" >&2; exit 1; }
 done
 
@@ -49,7 +52,7 @@ if [ ! -s "$clip" ]; then
     -f yuv4mpegpipe - | "$streaks" --seed 1 - "$clip.part" "$work/mask.y4m"
   mv "$clip.part" "$clip"
 fi
-cp "$host" "$plugin" "$work/"
+cp "$host" "$plugin" "$exe" "$work/"
 
 # seconds COMMAND...: the wall time of the command, in seconds.
 seconds() {
@@ -67,13 +70,18 @@ plugin_ms() {
     rokina_plus.auf "$(basename "$clip")" plugin-out.y4m 2>&1 >/dev/null) |
     sed -n 's/.* ms in all, \([0-9.]*\) ms a frame.*/\1/p'
 }
+# exe_seconds OPTIONS...: the wall time of rokina.exe on one thread under Wine.
+exe_seconds() {
+  (cd "$work" && seconds "$root/cmake/wine-run" "$windows/wine-prefix" ./rokina.exe --quiet --threads 1 "$@" \
+    "$(basename "$clip")" NUL)
+}
 least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
 echo "ms per frame, $size, $frames frames: rokina --threads 1 (wall time, file to /dev/null) against"
 echo "rokina_plus.auf under Wine (its frame calls), the least of $rounds rounds; target <= 1.2 x"
 echo
-echo "| case | rokina --threads 1 | rokina_plus.auf, images as wide as the frame | ratio | images 16 pixels wider | ratio |"
-echo "|---|---:|---:|---:|---:|---:|"
+echo "| case | rokina --threads 1 | rokina_plus.auf, images as wide as the frame | ratio | images 16 pixels wider | ratio | rokina.exe --threads 1 under Wine | ratio |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|"
 cases=(
   "defaults (whole frames, motion)||--fields off"
   "by field (\"フィールド単位\", --fields tff)|--check 2=1|--fields tff"
@@ -81,7 +89,7 @@ cases=(
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name settings options <<<"$entry"
-  native="" tight="" wide=""
+  native="" tight="" wide="" windows_exe=""
   for _ in $(seq "$rounds"); do
     # shellcheck disable=SC2086 # the options are words
     native="$(least "$native" "$(seconds "$rokina" --quiet --threads 1 $options "$clip" /dev/null)")"
@@ -89,10 +97,13 @@ for entry in "${cases[@]}"; do
     tight="$(least "$tight" "$(plugin_ms 0 $settings)")"
     # shellcheck disable=SC2086
     wide="$(least "$wide" "$(plugin_ms 16 $settings)")"
+    # shellcheck disable=SC2086
+    windows_exe="$(least "$windows_exe" "$(exe_seconds $options)")"
   done
-  awk -v name="$name" -v s="$native" -v frames="$frames" -v t="$tight" -v w="$wide" 'BEGIN {
+  awk -v name="$name" -v s="$native" -v frames="$frames" -v t="$tight" -v w="$wide" -v e="$windows_exe" 'BEGIN {
     n = 1000 * s / frames
-    printf "| %s | %.2f | %.2f | %.2f x | %.2f | %.2f x |\n", name, n, t, t / n, w, w / n
+    x = 1000 * e / frames
+    printf "| %s | %.2f | %.2f | %.2f x | %.2f | %.2f x | %.2f | %.2f x |\n", name, n, t, t / n, w, w / n, x, x / n
   }'
 done
 rm -f "$work/plugin-out.y4m"
