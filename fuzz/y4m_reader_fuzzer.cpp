@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "host/pixel_yc.h"
@@ -34,6 +36,17 @@ void Touch(std::vector<PixelYC>& picture) {
     for (size_t i = 0; i < picture.size(); i += 7) picture[i].cb = static_cast<int16_t>(-picture[i].cb);
 }
 
+// The sample scales of a bit depth and range, built once for all the inputs
+// that share them: a build fills two to four 65,536-entry tables, which would
+// cost more than the rest of a run.
+const FrameScales& ScalesFor(const Y4mFormat& format) {
+    static std::map<std::pair<int, bool>, FrameScales> built;
+    const std::pair<int, bool> key(format.bit_depth, format.full_range);
+    auto found = built.find(key);
+    if (found == built.end()) found = built.emplace(key, MakeFrameScales(format)).first;
+    return found->second;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FrameLayout layout = LayoutOf(format);
     if (layout.frame_bytes > kMostFrameBytes) return 0;
 
-    const FrameScales scales = MakeFrameScales(format);
+    const FrameScales& scales = ScalesFor(format);
     const size_t pixels = static_cast<size_t>(format.width) * static_cast<size_t>(format.height);
     std::vector<uint8_t> samples(layout.frame_bytes);
     std::vector<uint8_t> stored(layout.frame_bytes);
