@@ -34,7 +34,7 @@ int DuplicateDescriptor(std::FILE* file) {
 }
 
 // Cuts the file to the last of `ends` that it holds completely, then closes
-// it. Returns the frames it keeps.
+// it. Returns the frames it keeps when it cut anything, else -1.
 template <typename Ends>
 int64_t CutAndClose(int descriptor, const Ends& ends) {
 #ifdef _WIN32
@@ -48,7 +48,8 @@ int64_t CutAndClose(int descriptor, const Ends& ends) {
     for (const auto& complete : ends) {
         if (complete.offset <= size) end = complete;
     }
-    if (size > end.offset) {
+    const bool cut = size > end.offset;
+    if (cut) {
 #ifdef _WIN32
         _chsize_s(descriptor, end.offset);
 #else
@@ -60,7 +61,7 @@ int64_t CutAndClose(int descriptor, const Ends& ends) {
 #else
     close(descriptor);
 #endif
-    return end.frames;
+    return cut ? end.frames : -1;
 }
 
 }  // namespace

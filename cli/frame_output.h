@@ -31,7 +31,7 @@ public:
 
     struct Closed {
         std::string error;         // the final flush's, or empty
-        int64_t frames_kept = -1;  // when the file was cut back: the frames it holds
+        int64_t frames_kept = -1;  // when the file had to be cut back: the frames it keeps
     };
     // Flushes the stream and closes it (standard output stays open). After a
     // failed write (`failed`, or this flush), a regular file is cut back to

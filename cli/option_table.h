@@ -77,9 +77,9 @@ inline constexpr std::string_view kDescription =
 #endif
 inline constexpr std::string_view kInputFormats =
     "Y4M: 4:2:0 (any chroma siting), 4:2:2, 4:4:4, 4:1:1 (DV, C411) and mono, 8 to 16\n"
-    "bits, limited or full range (XCOLORRANGE), any interlace tag. The output keeps the\n"
-    "input's header; whatever the filter did not change comes out bit for bit as it\n"
-    "went in.\n"
+    "bits, limited or full range (XCOLORRANGE), interlace tag Ip, It, Ib, Im or I?, lines\n"
+    "ending in LF. The output keeps the input's header; whatever the filter did not\n"
+    "change comes out bit for bit as it went in.\n"
 #ifdef ROKINA_MEDIA
     "Media files: the video as the decoder gives it in planar YUV or gray (packed YUV\n"
     "is unpacked without loss), encoded by default as FFV1 version 3 with slices and\n"

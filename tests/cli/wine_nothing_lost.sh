@@ -13,6 +13,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp "$exe" rokina.exe
+"${wine_run[@]}"  # the prefix, made once
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
 run() { "${wine_run[@]}" rokina.exe "$@" 2> err; }
@@ -32,6 +33,36 @@ for output in small.y4m ./small.y4m link.y4m; do
   cmp -s small.y4m original.y4m || fail "same file $output: the input was changed"
   echo "[same file, output $output] exit $status: $(cat err)"
 done
+
+# Ctrl-C (Wine turns a SIGINT into the console's Ctrl-C event) while the
+# input, a pipe, waits: the frame that has both neighbours is written,
+# complete. Wine is started here as wine-run does, with the pipe as standard
+# input (wine-run gives a program none).
+idle="idle-$$" stopped="stopped-$$.y4m"
+mkfifo "$idle"
+(head -c $(( $(head -1 small.y4m | wc -c) + 2 * 4614 + 100 )) small.y4m; exec sleep 60) > "$idle" & feeder=$!
+arch=win32
+[ "${wine_run[1]}" = --win64 ] && arch=win64
+(
+  export WINEPREFIX="${wine_run[-1]}" WINEARCH="$arch" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  exec wine rokina.exe - "$stopped" < "$idle" > /dev/null 2> err
+) & runner=$!
+for _ in $(seq 300); do
+  # The program itself, not the start.exe that a 64-bit Wine runs it through.
+  windows_pid="$(pgrep -f "(^|\\\\)rokina\\.exe - $stopped" | head -1)"
+  [ -n "$windows_pid" ] && break
+  sleep 0.1
+done
+sleep 2
+kill -INT "$windows_pid"
+wait "$runner"; status=$?
+kill "$feeder" 2>/dev/null
+[ "$status" = 130 ] || fail "Ctrl-C: exit $status: $(cat err)"
+grep -q "stopped by Ctrl-C: 1 frame written, complete" err || fail "Ctrl-C: $(cat err)"
+cmp -s "$stopped" <(head -c $(( $(head -1 small.y4m | wc -c) + 4614 )) small.y4m) ||
+  fail "Ctrl-C: the output is not the header and the first frame"
+echo "[Ctrl-C] exit $status: $(tr '\n' ' ' < err)"
 
 [ "$pointer_bytes" = 4 ] || exit "$failed"
 run 8k.y4m out8.y4m; status=$?
