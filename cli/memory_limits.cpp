@@ -1,5 +1,6 @@
 #include "cli/memory_limits.h"
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -33,6 +34,13 @@ uint64_t NumberIn(const std::string& path) {
 uint64_t GroupLimit(const std::string& root, std::string group, const char* file) {
     // A limit this large means none (version 1 writes the largest page-aligned number).
     constexpr uint64_t kNoLimit = uint64_t{1} << 62;
+    // In a container the folder mounted may be the group itself or one above
+    // it: then the path's first parts are not there.
+    std::error_code error;
+    while (!group.empty() && group != "/" && !std::filesystem::is_directory(root + group, error)) {
+        const size_t next = group.find('/', 1);
+        group = next == std::string::npos ? std::string() : group.substr(next);
+    }
     uint64_t smallest = 0;
     for (;;) {
         const uint64_t limit = NumberIn(root + group + "/" + file);

@@ -49,6 +49,7 @@ struct Clip {
 };
 
 constexpr int kCutFrames = 3;
+constexpr int kNotHere = 77;  // what a case's script exits with where the system lacks what it needs
 
 std::string RokinaArray() { return "ROKINA=(" + Rokina() + ")\n"; }
 
@@ -166,6 +167,19 @@ TEST(NothingLost, EveryCaseEndsWithItsMessageAndOnlyCompleteFrames) {
          {"even one thread's window of 7680x4320 frames needs about 3.6 GB, more than half of the",
           "of address space that the limit (ulimit -v) leaves: nothing was written; --ignore-memory-limit runs it"},
          "small.y4m", "out.y4m", Leaves::kNoFile},
+        {"8K in a control group with a 3 GB memory limit",
+         "printf '" + eight_k + "' > 8k.y4m\n"
+         "line=$(grep -E '^[0-9]+:([^:]*,)?memory(,[^:]*)?:' /proc/self/cgroup)\n"
+         "if [ -n \"$line\" ]; then group=/sys/fs/cgroup/memory${line##*:} limit=memory.limit_in_bytes\n"
+         "else group=/sys/fs/cgroup$(sed -n 's/^0:://p' /proc/self/cgroup) limit=memory.max; fi\n"
+         "test=\"$group/rokina-test-$$\"\n"
+         "mkdir \"$test\" 2>/dev/null && echo 3000000000 > \"$test/$limit\" && echo $$ > \"$test/cgroup.procs\" || "
+         "{ rmdir \"$test\" 2>/dev/null; exit 77; }\n"
+         "\"${ROKINA[@]}\" 8k.y4m out.y4m 2> err; status=$?\n"
+         "echo $$ > \"$group/cgroup.procs\"; rmdir \"$test\"; exit $status",
+         2, {"even one thread's window of 7680x4320 frames needs about 3.6 GB, more than half of the 3.0 GB that the "
+             "control group's memory limit allows"},
+         "small.y4m", "out.y4m", Leaves::kNoFile},
         {"8K under ulimit -v, insisted",
          "(printf '" + eight_k + "'; for i in 1 2; do printf 'FRAME\\n'; head -c 49766400 /dev/zero; done) > 8k.y4m\n"
          "ulimit -v 1500000; \"${ROKINA[@]}\" --ignore-memory-limit 8k.y4m out.y4m 2> err",
@@ -240,6 +254,10 @@ TEST(NothingLost, EveryCaseEndsWithItsMessageAndOnlyCompleteFrames) {
             const int status =
                 Shell("cd " + dir.Path("") + " && set -m && exec 2> /dev/null\n" + RokinaArray() + c.script);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (status == kNotHere) {
+                std::printf("[%s] not tried: the system does not allow it here\n", c.name);
+                break;
+            }
             const std::string path = c.file[0] == '/' ? c.file : dir.Path(c.file);
             const std::string written = ReadFile(path);
             if (c.leaves == Leaves::kFrames && c.frames < 0 && status == 0 && written == clip.full_run &&
