@@ -11,13 +11,12 @@
 // and list items ("・", "※", "1. ") hang under their first word.
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "cli/option_table.h"
-#include "docs/write_file.h"
+#include "docs/windows_readme.h"
 #include "docs/japanese_wrap.h"
 #include "host/settings.h"
 
@@ -25,13 +24,6 @@ namespace {
 
 constexpr size_t kWidth = 78;
 constexpr std::string_view kDetailIndent = "    ";
-
-std::string Replace(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
 
 // The command-line form of a setting, as the option table has it.
 std::string CommandLine(OptionAction action, int setting) {
@@ -120,22 +112,4 @@ std::string Lay(const std::string& prose) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TEMPLATE OUTPUT\n", argv[0]);
-        return 2;
-    }
-    std::ifstream input(argv[1], std::ios::binary);
-    std::ostringstream prose;
-    if (!input.is_open() || !(prose << input.rdbuf())) {
-        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
-        return 1;
-    }
-    const std::string text = Lay(Replace(prose.str(), "@VERSION@", ROKINA_VERSION));
-    const std::string readme = "\xef\xbb\xbf" + Replace(text, "\n", "\r\n");
-    if (!WriteFile(argv[2], readme)) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return WriteWindowsReadme(argc, argv, "\xef\xbb\xbf", Lay); }

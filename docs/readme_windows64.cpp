@@ -7,14 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "cli/option_table.h"
 #include "cli/options.h"
-#include "docs/write_file.h"
+#include "docs/windows_readme.h"
 #include "host/settings.h"
 #include "vapoursynth/repair_arguments.h"
 
@@ -39,13 +38,6 @@ std::string Wrapped(std::string_view text) {
         text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
     }
     return out + line + "\n";
-}
-
-std::string Replace(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
 }
 
 // What rokina's option for the same host choice says, for the arguments
@@ -81,16 +73,27 @@ std::string Argument(const RepairArgument& argument) {
         case ArgumentKind::kSwitch:
             break;
     }
-    const auto which = static_cast<HostSwitch>(argument.setting);
-    const OptionAction action = which == HostSwitch::kShowRepairs      ? OptionAction::kShowRepairs
-                                : which == HostSwitch::kLiftBelowBlack ? OptionAction::kLiftBelowBlack
-                                                                       : OptionAction::kMotion;
-    const bool on = which == HostSwitch::kShowRepairs      ? defaults.show_repairs
-                    : which == HostSwitch::kLiftBelowBlack ? defaults.lift_below_black
-                                                           : defaults.motion;
-    const CommandLineOption& option = OptionFor(action);
-    return name + "=" + (on ? "True" : "False") + "  (True or False; rokina.exe " + std::string(option.flag) +
-           ")\n" + Wrapped(option.meaning);
+    // A host choice: its default, and what it does as rokina's option of the
+    // same choice says it (the mask has no option).
+    const auto choice = [&](bool on, OptionAction action) {
+        const CommandLineOption& option = OptionFor(action);
+        return name + "=" + (on ? "True" : "False") + "  (True or False; rokina.exe " + std::string(option.flag) +
+               ")\n" + Wrapped(option.meaning);
+    };
+    switch (static_cast<HostSwitch>(argument.setting)) {
+        case HostSwitch::kShowRepairs:
+            return choice(defaults.show_repairs, OptionAction::kShowRepairs);
+        case HostSwitch::kLiftBelowBlack:
+            return choice(defaults.lift_below_black, OptionAction::kLiftBelowBlack);
+        case HostSwitch::kMotion:
+            return choice(defaults.motion, OptionAction::kMotion);
+        case HostSwitch::kMask:
+            return name + "=" + (defaults.mask ? "True" : "False") + "  (True or False)\n" +
+                   Wrapped("instead of the picture, where the luma was repaired: a GRAY clip of the luma's size and "
+                           "depth, at its maximum where a sample was repaired and 0 elsewhere, for "
+                           "std.MaskedMerge; not with show_repairs or show_comb_map");
+    }
+    return {};
 }
 
 std::string Lay(const std::string& prose) {
@@ -110,21 +113,4 @@ std::string Lay(const std::string& prose) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TEMPLATE OUTPUT\n", argv[0]);
-        return 2;
-    }
-    std::ifstream input(argv[1], std::ios::binary);
-    std::ostringstream prose;
-    if (!input.is_open() || !(prose << input.rdbuf())) {
-        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
-        return 1;
-    }
-    const std::string text = Lay(Replace(prose.str(), "@VERSION@", ROKINA_VERSION));
-    if (!WriteFile(argv[2], Replace(text, "\n", "\r\n"))) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return WriteWindowsReadme(argc, argv, "", Lay); }
