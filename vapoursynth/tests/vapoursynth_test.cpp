@@ -291,32 +291,36 @@ TEST(VapourSynthRepair, PropertiesAndMaskAreWhatRokinaReports) {
         const std::vector<std::vector<bool>> repairs =
             gray ? LumaChanges(clip, repaired) : Painted(clip, RokinaOutput(dir, input, std::string(c.options) + " --show-repairs"));
 
-        const std::string properties = dir.Path("properties.txt");
-        const std::string write =
-            "with open(" + Quoted(properties) + ", 'w') as f:\n"
-            "    for n in range(out.num_frames):\n"
-            "        p = out.get_frame(n).props\n"
-            "        f.write('%d,%d,%d\\n' % (p['RokinaRepaired'], p['RokinaStreaks'], p['RokinaFields']))\n";
-        std::string errors;
-        ASSERT_EQ(Vspipe(dir, Script(input, "out", 0, "out = core.rokina.Repair(clip, " + std::string(c.arguments) +
-                                                          "mask=False)\n" + write),
-                         "", &errors),
-                  0)
-            << errors;
-        std::string expected;
-        const std::string lines = ReadFile(report);
-        for (size_t at = lines.find('\n') + 1; at < lines.size(); at = lines.find('\n', at) + 1) {
-            // frame,time,repaired,repaired_percent,streaks,longest_streak,fields,...
-            std::vector<std::string> values;
-            size_t begin = at;
-            for (int i = 0; i < 7; ++i) {
-                const size_t end = lines.find_first_of(",\n", begin);
-                values.push_back(lines.substr(begin, end - begin));
-                begin = end + 1;
+        // The properties are read by a loop in Python, which the script host
+        // does not run; the mask is compared there too.
+        if (ScriptHost().empty()) {
+            const std::string properties = dir.Path("properties.txt");
+            const std::string write =
+                "with open(" + Quoted(properties) + ", 'w') as f:\n"
+                "    for n in range(out.num_frames):\n"
+                "        p = out.get_frame(n).props\n"
+                "        f.write('%d,%d,%d\\n' % (p['RokinaRepaired'], p['RokinaStreaks'], p['RokinaFields']))\n";
+            std::string errors;
+            ASSERT_EQ(Vspipe(dir, Script(input, "out", 0, "out = core.rokina.Repair(clip, " + std::string(c.arguments) +
+                                                              "mask=False)\n" + write),
+                             "", &errors),
+                      0)
+                << errors;
+            std::string expected;
+            const std::string lines = ReadFile(report);
+            for (size_t at = lines.find('\n') + 1; at < lines.size(); at = lines.find('\n', at) + 1) {
+                // frame,time,repaired,repaired_percent,streaks,longest_streak,fields,...
+                std::vector<std::string> values;
+                size_t begin = at;
+                for (int i = 0; i < 7; ++i) {
+                    const size_t end = lines.find_first_of(",\n", begin);
+                    values.push_back(lines.substr(begin, end - begin));
+                    begin = end + 1;
+                }
+                expected += values[2] + "," + values[4] + "," + (values[6] == "field" ? "1" : "0") + "\n";
             }
-            expected += values[2] + "," + values[4] + "," + (values[6] == "field" ? "1" : "0") + "\n";
+            EXPECT_EQ(ReadFile(properties), expected);
         }
-        EXPECT_EQ(ReadFile(properties), expected);
 
         const Clip mask = ScriptOutput(dir, Script(input, "core.rokina.Repair(clip, " + std::string(c.arguments) + "mask=True)"));
         EXPECT_FALSE(mask.format.has_chroma);
