@@ -36,12 +36,13 @@ CommandLineOption CheckOption(std::string_view flag, CheckIndex index) {
 
 std::string ReportMeaning() {
     std::string meaning =
-        "one line per frame, written as the frame is written (a stop or a crash leaves every line before it): ";
+        "one line per frame, written as the frame is written (a stop or a crash leaves every line before it), "
+        "with the columns ";
     for (const ReportColumn& column : kReportColumns) {
-        meaning.append(column.name).append(" (").append(column.meaning).append("); ");
+        meaning.append(column.name).append(": ").append(column.meaning).append("; ");
     }
     meaning.resize(meaning.size() - 2);
-    return meaning + ". CSV with a header line, or JSON Lines when FILE ends in .jsonl; rokina-plot draws it";
+    return meaning + ". CSV with a header line, or JSON Lines when FILE ends in .jsonl. rokina-plot draws it";
 }
 
 std::vector<CommandLineOption> BuildTable() {
