@@ -10,6 +10,12 @@
 
 namespace {
 
+// rokina-plot, behind the emulator that runs a cross-built tree's programs.
+std::string Plot() {
+    const std::string emulator = ROKINA_EMULATOR;
+    return (emulator.empty() ? "" : emulator + " ") + ROKINA_PLOT;
+}
+
 // A PNG's width and height from its header chunk, or 0 x 0 when it is none.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
     if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || png.compare(12, 4, "IHDR") != 0) {
@@ -45,7 +51,7 @@ TEST(ReportPlot, DrawsTwoHoursSecondBySecondWithTheWorstStretchesNamed) {
     for (const char* name : {"capture.csv", "capture.jsonl"}) {
         SCOPED_TRACE(name);
         WriteFile(dir.Path(name), TwoHourReport(ReportFormatFor(name)));
-        ASSERT_EQ(Shell(std::string(ROKINA_PLOT) + " " + dir.Path(name) + " " + dir.Path("plot.png") + " > " +
+        ASSERT_EQ(Shell(Plot() + " " + dir.Path(name) + " " + dir.Path("plot.png") + " > " +
                         dir.Path("out")),
                   0);
         EXPECT_EQ(PngSize(ReadFile(dir.Path("plot.png"))), (std::pair<uint32_t, uint32_t>{1600, 600}));
@@ -73,7 +79,7 @@ TEST(ReportPlot, DrawsWhatRokinaReportsFrameByFrame) {
               0);
     for (const char* name : {"report.jsonl", "raw.csv"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(Shell(std::string(ROKINA_PLOT) + " --title 'a title' " + dir.Path(name) + " " +
+        ASSERT_EQ(Shell(Plot() + " --title 'a title' " + dir.Path(name) + " " +
                         dir.Path("plot.png") + " > " + dir.Path("out")),
                   0);
         EXPECT_EQ(PngSize(ReadFile(dir.Path("plot.png"))).first, 1600u);
@@ -109,7 +115,7 @@ TEST(ReportPlot, SaysWhatIsWrongAndOverwritesNoReport) {
     const std::string good = ReadFile(dir.Path("good.csv"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        EXPECT_EQ(Shell(c.environment + ROKINA_PLOT + " " + c.arguments + " > /dev/null 2> " + dir.Path("err")),
+        EXPECT_EQ(Shell(c.environment + Plot() + " " + c.arguments + " > /dev/null 2> " + dir.Path("err")),
                   c.exit_code);
         EXPECT_NE(ReadFile(dir.Path("err")).find(c.message), std::string::npos) << ReadFile(dir.Path("err"));
         EXPECT_EQ(ReadFile(dir.Path("good.csv")), good);
