@@ -60,7 +60,7 @@ public:
             }
             pictures_[i].resize(pixels);
             edit_.resize(pixels);
-            codec_.to_picture(samples_[i].data(), pictures_[i].data(), edit_.data());
+            codec_.to_picture(samples_[i].data(), pictures_[i].data(), edit_.data(), ChromaRows::kFrame);
             BuildPictureLuma(pictures_[i].data(), kWidth, kHeight, false, MotionSettings{}, &luma_[i]);
         }
         temp_.resize(pixels);
@@ -78,7 +78,7 @@ public:
     size_t Pixels() const { return static_cast<size_t>(kWidth) * kHeight; }
     const FrameCodec& Codec() const { return codec_; }
 
-    void Convert() { codec_.to_picture(samples_[1].data(), pictures_[1].data(), edit_.data()); }
+    void Convert() { codec_.to_picture(samples_[1].data(), pictures_[1].data(), edit_.data(), ChromaRows::kFrame); }
 
     // As rokina builds them: from the frame's luma samples.
     void BuildLuma() {
@@ -91,7 +91,7 @@ public:
     // result settled and stored back into the samples band by band.
     void Repair(Path path) {
         std::copy(samples_[1].begin(), samples_[1].end(), work_samples_.begin());
-        codec_.to_picture(work_samples_.data(), pictures_[1].data(), edit_.data());
+        codec_.to_picture(work_samples_.data(), pictures_[1].data(), edit_.data(), ChromaRows::kFrame);
         FramePictures pictures{pictures_[0].data(), pictures_[1].data(), pictures_[2].data(), kWidth, kHeight, 1, 3};
         FrameChoices choices;
         choices.motion = path != Path::kMotionOff;
@@ -104,7 +104,7 @@ public:
         RepairFrame(path == Path::kCopies ? plugin_ : linked_, pictures, choices, edit_.data(), temp_.data(),
                     &scratch_, [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, bool changed) {
                         if (!changed) return;
-                        codec_.store(original, picture, samples, row_begin, row_end);
+                        codec_.store(original, picture, samples, row_begin, row_end, ChromaRows::kFrame);
                     });
     }
 

@@ -14,8 +14,8 @@ FrameCodec Y4mCodec(const Y4mFormat& format) {
     codec.width = format.width;
     codec.height = format.height;
     codec.frame_bytes = layout.frame_bytes;
-    codec.to_picture = [layout, scales](const uint8_t* samples, PixelYC* picture, PixelYC* copy) {
-        SamplesToPicture(layout, *scales, samples, picture, copy);
+    codec.to_picture = [layout, scales](const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows rows) {
+        SamplesToPicture(layout, *scales, samples, picture, copy, rows);
     };
     auto search_luma = std::make_shared<const std::vector<uint8_t>>(SearchLumaTable(scales->luma.to_yc));
     codec.luma_source = [layout, search_luma](const uint8_t* samples) {
@@ -24,8 +24,8 @@ FrameCodec Y4mCodec(const Y4mFormat& format) {
                           search_luma->data()};
     };
     codec.store = [layout, scales](const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
-                                   int32_t row_begin, int32_t row_end) {
-        StoreChangedSamples(layout, *scales, original, filtered, samples, row_begin, row_end);
+                                   int32_t row_begin, int32_t row_end, ChromaRows rows) {
+        StoreChangedSamples(layout, *scales, original, filtered, samples, row_begin, row_end, rows);
     };
     return codec;
 }
@@ -36,12 +36,13 @@ FrameCodec RawCodec(int32_t width, int32_t height) {
     codec.width = width;
     codec.height = height;
     codec.frame_bytes = pixels * kRawBytesPerPixel;
-    codec.to_picture = [pixels](const uint8_t* samples, PixelYC* picture, PixelYC* copy) {
+    // Each pixel has chroma of its own: no rows to choose.
+    codec.to_picture = [pixels](const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows) {
         RawToPicture(samples, pixels, picture);
         RawToPicture(samples, pixels, copy);
     };
     codec.store = [width](const PixelYC*, const PixelYC* filtered, uint8_t* samples, int32_t row_begin,
-                          int32_t row_end) {
+                          int32_t row_end, ChromaRows) {
         const size_t first = static_cast<size_t>(row_begin) * static_cast<size_t>(width);
         const size_t count = static_cast<size_t>(row_end - row_begin) * static_cast<size_t>(width);
         PictureToRaw(filtered + first, count, samples + first * kRawBytesPerPixel);

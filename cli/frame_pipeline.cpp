@@ -22,6 +22,7 @@ struct FrameImages {
     std::unique_ptr<PixelYC[]> picture;  // stays unfiltered: the neighbours' filter calls read it
     std::unique_ptr<PixelYC[]> edit;     // the frame call's edit image
     PictureLuma luma;                    // the picture's luma pyramids, with motion
+    ChromaRows chroma_rows = ChromaRows::kFrame;  // as its own frame call wants them
     bool in_use = false;
 };
 
@@ -152,6 +153,10 @@ private:
         return images_[static_cast<size_t>(SlotOf(frame).images)].picture.get();
     }
 
+    ChromaRows ChromaRowsOfPicture(int64_t frame) {
+        return images_[static_cast<size_t>(SlotOf(frame).images)].chroma_rows;
+    }
+
     void ReadFrames() {
         for (int64_t frame = 0;; ++frame) {
             Slot& slot = SlotOf(frame);
@@ -230,6 +235,9 @@ private:
             task.pictures.luma[0] = &Luma(frame == 0 ? frame : frame - 1);
             task.pictures.luma[1] = &Luma(frame);
             task.pictures.luma[2] = &Luma(has_next ? frame + 1 : frame);
+            task.pictures.chroma_rows[0] = ChromaRowsOfPicture(frame == 0 ? frame : frame - 1);
+            task.pictures.chroma_rows[1] = ChromaRowsOfPicture(frame);
+            task.pictures.chroma_rows[2] = ChromaRowsOfPicture(has_next ? frame + 1 : frame);
             task.pictures.width = codec_.width;
             task.pictures.height = codec_.height;
             task.pictures.frame = frame;
@@ -262,9 +270,11 @@ private:
                 } else {
                     if (!images.picture) images.picture = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
                     if (!images.edit) images.edit = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
-                    codec_.to_picture(slot.samples.get(), images.picture.get(), images.edit.get());
-                    // Built once here, not by each of the three frame calls that align with this picture.
                     const FrameChoices choices = choose_(slot.tags);
+                    images.chroma_rows = ChromaRowsOf(choices);
+                    codec_.to_picture(slot.samples.get(), images.picture.get(), images.edit.get(),
+                                      images.chroma_rows);
+                    // Built once here, not by each of the three frame calls that align with this picture.
                     if (choices.motion) {
                         const LumaSource luma = codec_.luma_source
                                                     ? codec_.luma_source(slot.samples.get())
@@ -316,7 +326,7 @@ private:
         uint8_t* const samples = slot.samples.get();
         // A band that comes back as it went in has nothing to store.
         const auto store = [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, bool changed) {
-            if (changed) codec_.store(original, picture, samples, row_begin, row_end);
+            if (changed) codec_.store(original, picture, samples, row_begin, row_end, images.chroma_rows);
         };
         const FrameResult result =
             RepairFrame(host_, task.pictures, choices, images.edit.get(), temp, neighbours, store);

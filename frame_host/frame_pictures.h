@@ -4,6 +4,7 @@
 
 #include "host/pixel_yc.h"
 #include "motion/picture_luma.h"
+#include "video/fields.h"
 
 // The unfiltered pictures around one frame, each width x height pixels with
 // rows `stride` apart: the frame before, the frame itself and the frame after,
@@ -22,4 +23,8 @@ struct FramePictures {
     // Pixels from one row to the next, in the pictures and in the frame
     // call's buffers; 0 for width.
     int32_t stride = 0;
+    // Which chroma rows each picture's pixels took when it was converted:
+    // the current one's are the frame call's (its fields' own when it is
+    // filtered by field); a neighbour's may be the other kind.
+    ChromaRows chroma_rows[3] = {ChromaRows::kFrame, ChromaRows::kFrame, ChromaRows::kFrame};
 };

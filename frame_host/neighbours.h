@@ -17,6 +17,10 @@ struct NeighbourScratch {
     MotionScratch motion;
     std::unique_ptr<PixelYC[]> aligned[2];
     size_t aligned_pixels = 0;
+    // A neighbour converted with the other kind of chroma rows than the
+    // frame call's, copied with the call's (taken only when one comes).
+    std::unique_ptr<PixelYC[]> relaid[2];
+    size_t relaid_pixels = 0;
 };
 
 // The neighbour pictures a frame call gets for one picture of the frame: the

@@ -59,16 +59,43 @@ PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, con
     return woven;
 }
 
+// `pictures` with each neighbour whose chroma rows are not the call's
+// copied with the call's into `scratch`.
+FramePictures WithCallChromaRows(const FramePictures& pictures, const FrameChoices& choices,
+                                 NeighbourScratch* scratch) {
+    const ChromaRows wanted = ChromaRowsOf(choices);
+    FramePictures around = pictures;
+    if (!FieldChromaDiffers(choices.chroma_shift_y)) return around;
+    const size_t pixels = static_cast<size_t>(StrideOf(pictures)) * static_cast<size_t>(pictures.height);
+    const PixelYC** const neighbours[2] = {&around.previous, &around.next};
+    for (int i = 0; i < 2; ++i) {
+        const int index = 2 * i;
+        if (pictures.chroma_rows[index] == wanted || *neighbours[i] == pictures.current) continue;
+        if (scratch->relaid_pixels < pixels) {
+            for (auto& picture : scratch->relaid) picture = std::make_unique_for_overwrite<PixelYC[]>(pixels);
+            scratch->relaid_pixels = pixels;
+        }
+        CopySwappingFieldChroma(*neighbours[i], scratch->relaid[i].get(), pictures.width, pictures.height,
+                                StrideOf(pictures));
+        *neighbours[i] = scratch->relaid[i].get();
+        around.chroma_rows[index] = wanted;
+    }
+    return around;
+}
+
 }  // namespace
 
 FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
                         PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch, const RepairedRows& rows_done) {
     FrameResult result;
     const int32_t stride = StrideOf(pictures);
+    NeighbourScratch own_scratch;  // for a caller that has none
+    if (scratch == nullptr) scratch = &own_scratch;
+    const FramePictures around = WithCallChromaRows(pictures, choices, scratch);
     // The rows the frame calls may have changed: only those are settled.
     std::vector<uint8_t> changed_rows(static_cast<size_t>(std::max(pictures.height, 0)), 0);
-    result.picture = choices.fields ? FilterFields(host, pictures, choices, edit, temp, scratch, changed_rows.data())
-                                    : FilterPicture(host, pictures, choices, 0, stride, pictures.height, false, edit,
+    result.picture = choices.fields ? FilterFields(host, around, choices, edit, temp, scratch, changed_rows.data())
+                                    : FilterPicture(host, around, choices, 0, stride, around.height, false, edit,
                                                     temp, scratch, ChangedRows{changed_rows.data(), 1});
     if (result.picture == nullptr) return result;
     const auto width = static_cast<size_t>(pictures.width);
@@ -94,7 +121,7 @@ FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, c
         }
         if (choices.paint_repairs) {
             PaintRepairs(input, output, pictures.width, row_end - row_begin, choices.chroma_shift_x,
-                         choices.chroma_shift_y, choices.lifts_are_repairs, stride);
+                         choices.chroma_shift_y, ChromaRowsOf(choices), choices.lifts_are_repairs, stride);
         }
         if (rows_done) rows_done(row_begin, row_end, result.picture, true);
     }

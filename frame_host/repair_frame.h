@@ -16,7 +16,7 @@ struct FrameChoices {
     bool lifts_are_repairs = false;  // count and paint such lifts as repairs
     bool paint_repairs = false;      // the tuning view: repaired pixels painted through their chroma
     int chroma_shift_x = 0;          // the pixels sharing one chroma sample of the stream, for the paint
-    int chroma_shift_y = 0;
+    int chroma_shift_y = 0;          // and for the chroma rows of a field (video/fields.h)
     bool motion = false;             // hand the filter neighbour pictures moved onto this one (needs scratch)
     MotionSettings motion_settings;
 };
@@ -39,9 +39,16 @@ inline constexpr int32_t kRepairBandRows = 16;  // a multiple of every chroma bl
 // its bottom field, each with the same field of the neighbour frames and
 // without the comb judgement, woven back. `edit` holds a copy of
 // pictures.current that the frame call may change; `temp` is scratch of the
-// same size. The result keeps footroom, counts and paints as chosen, and
+// same size; both in the chroma rows of the call (ChromaRowsOf), as
+// pictures.current is, while a neighbour that has the other kind is copied
+// with the call's first. The result keeps footroom, counts and paints as chosen, and
 // `rows_done` (when given) sees it band by band. `scratch` is the caller's,
 // for aligning the neighbours (motion).
+// The chroma rows that the pictures of a frame call with `choices` take.
+inline ChromaRows ChromaRowsOf(const FrameChoices& choices) {
+    return choices.fields ? ChromaRows::kFields : ChromaRows::kFrame;
+}
+
 FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
                         PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch = nullptr,
                         const RepairedRows& rows_done = {});

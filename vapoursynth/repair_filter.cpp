@@ -131,9 +131,11 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     std::array<CachedFrame, 3> pictures = d->pictures.GetForCall(
         neighbours.numbers, [&](int i, PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
             const VSFrame* frame = frames[i];
+            const bool by_field = FilteredByField(d->settings.fields, FieldBased(frame, vsapi));
             const FrameScales& scales = ScalesOf(format, frame, vsapi);
             const ReadPlanes planes = PlanesOf(frame, format.planes, vsapi);
-            SamplesToPicture(format.layout, scales, planes, picture, copy);
+            SamplesToPicture(format.layout, scales, planes, picture, copy,
+                             by_field ? ChromaRows::kFields : ChromaRows::kFrame);
             // Built once here, for the three frame calls that align this
             // picture, as the frame's own field mode wants them, from the
             // frame's luma samples.
@@ -143,8 +145,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
                 const LumaSource source{nullptr, planes.rows[0], planes.stride[0],
                                         static_cast<int>(format.layout.bytes_per_sample), search.data()};
                 BuildPictureLuma(source, d->info.width, d->info.height,
-                                 FilteredByField(d->settings.fields, FieldBased(frame, vsapi)),
-                                 choices.motion_settings, luma);
+                                 by_field, choices.motion_settings, luma);
             }
         });
     std::unique_ptr<PixelYC[]> edit = std::move(pictures[1].copy);
@@ -160,6 +161,10 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     around.frame_count = d->info.numFrames;
     if (choices.motion) {
         for (int i = 0; i < 3; ++i) around.luma[i] = pictures[i].luma.get();
+    }
+    for (int i = 0; i < 3; ++i) {
+        around.chroma_rows[i] =
+            FilteredByField(d->settings.fields, FieldBased(frames[i], vsapi)) ? ChromaRows::kFields : ChromaRows::kFrame;
     }
     // The result goes into a new frame with the input's properties, band by
     // band while its rows are in the cache. Repairs change luma alone, so
@@ -203,7 +208,8 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
                                   planes.rows[0] + row_begin * planes.stride[0], planes.stride[0],
                                   luma_row_bytes, row_end - row_begin);
             }
-            StoreChangedSamples(layout, scales, around.current, picture, planes, row_begin, row_end);
+            StoreChangedSamples(layout, scales, around.current, picture, planes, row_begin, row_end,
+                                around.chroma_rows[1]);
         });
     if (result.picture != nullptr) {
         VSMap* properties = vsapi->getFramePropertiesRW(output);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -33,4 +34,23 @@ void CopyFieldRows(const PixelYC* from, PixelYC* to, int32_t width, int32_t heig
     const auto w = static_cast<size_t>(stride > 0 ? stride : width);
     const size_t first = static_cast<size_t>(field) * w;
     CopyRows(from + first, 2 * w, to + first, 2 * w, FieldRows(height, field), width);
+}
+
+void SwapFieldChroma(PixelYC* picture, int32_t width, int32_t height, int32_t stride) {
+    const auto w = static_cast<size_t>(width);
+    const auto row_pixels = static_cast<size_t>(stride > 0 ? stride : width);
+    for (int32_t r = 1; r + 1 < height; r += 4) {
+        PixelYC* const upper = picture + static_cast<size_t>(r) * row_pixels;
+        PixelYC* const lower = upper + row_pixels;
+        for (size_t c = 0; c < w; ++c) {
+            std::swap(upper[c].cb, lower[c].cb);
+            std::swap(upper[c].cr, lower[c].cr);
+        }
+    }
+}
+
+void CopySwappingFieldChroma(const PixelYC* from, PixelYC* to, int32_t width, int32_t height, int32_t stride) {
+    const auto row_pixels = static_cast<size_t>(stride > 0 ? stride : width);
+    CopyRows(from, row_pixels, to, row_pixels, height, width);
+    SwapFieldChroma(to, width, height, stride);
 }

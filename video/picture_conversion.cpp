@@ -61,7 +61,7 @@ void StorePixel(PixelYC* at, int16_t y, uint32_t cb_cr) {
 // written whole, with the chroma it shares.
 template <size_t kBytes>
 void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
-                     PixelYC* picture, PixelYC* copy) {
+                     PixelYC* picture, PixelYC* copy, ChromaRows rows) {
     const int16_t* const luma = scales.luma.to_yc.data();
     const int16_t* const chroma = scales.chroma.to_yc.data();
     const auto width = static_cast<size_t>(layout.width);
@@ -81,10 +81,15 @@ void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const
         }
         return;
     }
-    std::vector<uint32_t> cb_cr_row(chroma_width);
+    // Two converted chroma rows, an even and an odd one: whole frames take
+    // them in turn, field pixel rows alternate between them.
+    std::vector<uint32_t> cb_cr_rows[2] = {std::vector<uint32_t>(chroma_width), std::vector<uint32_t>(chroma_width)};
+    int32_t converted[2] = {-1, -1};
     for (int32_t r = 0; r < layout.height; ++r) {
-        if ((r & ((1 << layout.chroma_shift_y) - 1)) == 0) {
-            const ptrdiff_t chroma_row = r >> layout.chroma_shift_y;
+        const int32_t chroma_row = ChromaRowOf(r, layout.height, layout.chroma_shift_y, rows);
+        std::vector<uint32_t>& cb_cr_row = cb_cr_rows[chroma_row & 1];
+        if (converted[chroma_row & 1] != chroma_row) {
+            converted[chroma_row & 1] = chroma_row;
             const uint8_t* const cb_row = planes.rows[1] + chroma_row * planes.stride[1];
             const uint8_t* const cr_row = planes.rows[2] + chroma_row * planes.stride[2];
             for (size_t cx = 0; cx < chroma_width; ++cx) {
@@ -126,16 +131,16 @@ bool SamePixels(const PixelYC* a, const PixelYC* b, int32_t count) {
     return difference == 0;
 }
 
-// The chroma samples of the blocks in columns [column_begin, column_end) of
-// the block row that starts at `row_begin`: each rewritten from the mean of
-// its pixels where one of them changed that component.
+// The chroma samples of chroma row `chroma_row` in the blocks of columns
+// [column_begin, column_end), whose pixels are the rows of [row_begin,
+// row_end) that take that chroma row: each rewritten from the mean of its
+// pixels where one of them changed that component.
 template <size_t kBytes>
 void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, const PixelYC* original,
-                       const PixelYC* filtered, int32_t row_begin, int32_t row_end, int32_t column_begin,
-                       int32_t column_end, const WritePlanes& planes) {
+                       const PixelYC* filtered, int32_t chroma_row, int32_t row_begin, int32_t row_end,
+                       ChromaRows rows, int32_t column_begin, int32_t column_end, const WritePlanes& planes) {
     const int32_t block_width = 1 << layout.chroma_shift_x;
     const int32_t cx_end = std::min(layout.chroma_width, (column_end + block_width - 1) >> layout.chroma_shift_x);
-    const ptrdiff_t chroma_row = row_begin >> layout.chroma_shift_y;
     uint8_t* const cb_row = planes.rows[1] + chroma_row * planes.stride[1];
     uint8_t* const cr_row = planes.rows[2] + chroma_row * planes.stride[2];
     for (int32_t cx = column_begin >> layout.chroma_shift_x; cx < cx_end; ++cx) {
@@ -145,7 +150,9 @@ void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, cons
         bool cr_changed = false;
         int64_t cb_sum = 0;
         int64_t cr_sum = 0;
+        int64_t count = 0;
         for (int32_t r = row_begin; r < row_end; ++r) {
+            if (ChromaRowOf(r, layout.height, layout.chroma_shift_y, rows) != chroma_row) continue;
             for (int32_t c = c_begin; c < c_end; ++c) {
                 const size_t i = PixelIndex(layout, r, c);
                 cb_changed |= filtered[i].cb != original[i].cb;
@@ -153,8 +160,8 @@ void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, cons
                 cb_sum += filtered[i].cb;
                 cr_sum += filtered[i].cr;
             }
+            count += c_end - c_begin;
         }
-        const int64_t count = int64_t{row_end - row_begin} * (c_end - c_begin);
         const auto index = static_cast<size_t>(cx);
         if (cb_changed) StoreSample<kBytes>(cb_row, index, scale.FromYC(RoundedMean(cb_sum, count)));
         if (cr_changed) StoreSample<kBytes>(cr_row, index, scale.FromYC(RoundedMean(cr_sum, count)));
@@ -167,8 +174,9 @@ void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, cons
 // each chroma block with a change is rewritten.
 template <size_t kBytes>
 void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const PixelYC* original,
-                  const PixelYC* filtered, const WritePlanes& planes, int32_t rows_begin, int32_t rows_end) {
-    const int32_t block_height = 1 << layout.chroma_shift_y;
+                  const PixelYC* filtered, const WritePlanes& planes, int32_t rows_begin, int32_t rows_end,
+                  ChromaRows rows) {
+    const int32_t block_height = ChromaBlockRows(layout.chroma_shift_y, rows);
     const int32_t last = std::min(layout.height, rows_end);
     for (int32_t row_begin = rows_begin; row_begin < last; row_begin += block_height) {
         const int32_t row_end = std::min(layout.height, row_begin + block_height);
@@ -194,8 +202,18 @@ void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const Pi
                 }
             }
             if (layout.chroma_width == 0) continue;
-            StoreChromaBlocks<kBytes>(layout, scales.chroma, original, filtered, row_begin, row_end, column_begin,
-                                      column_end, planes);
+            // The block's chroma rows: one, or in field order an even and an odd one.
+            int32_t first_chroma_row = INT32_MAX;
+            int32_t last_chroma_row = -1;
+            for (int32_t r = row_begin; r < row_end; ++r) {
+                const int32_t chroma_row = ChromaRowOf(r, layout.height, layout.chroma_shift_y, rows);
+                first_chroma_row = std::min(first_chroma_row, chroma_row);
+                last_chroma_row = std::max(last_chroma_row, chroma_row);
+            }
+            for (int32_t chroma_row = first_chroma_row; chroma_row <= last_chroma_row; ++chroma_row) {
+                StoreChromaBlocks<kBytes>(layout, scales.chroma, original, filtered, chroma_row, row_begin, row_end,
+                                          rows, column_begin, column_end, planes);
+            }
         }
     }
 }
@@ -208,31 +226,32 @@ FrameScales MakeFrameScales(const Y4mFormat& format) {
 }
 
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
-                      PixelYC* picture, PixelYC* copy) {
+                      PixelYC* picture, PixelYC* copy, ChromaRows rows) {
     if (layout.bytes_per_sample == 1) {
-        PlanesToPicture<1>(layout, scales, planes, picture, copy);
+        PlanesToPicture<1>(layout, scales, planes, picture, copy, rows);
     } else {
-        PlanesToPicture<2>(layout, scales, planes, picture, copy);
+        PlanesToPicture<2>(layout, scales, planes, picture, copy, rows);
     }
 }
 
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
-                      PixelYC* picture, PixelYC* copy) {
-    SamplesToPicture(layout, scales, PackedPlanes(layout, samples), picture, copy);
+                      PixelYC* picture, PixelYC* copy, ChromaRows rows) {
+    SamplesToPicture(layout, scales, PackedPlanes(layout, samples), picture, copy, rows);
 }
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes,
-                         int32_t row_begin, int32_t row_end) {
+                         int32_t row_begin, int32_t row_end, ChromaRows rows) {
     if (layout.bytes_per_sample == 1) {
-        StoreChanged<1>(layout, scales, original, filtered, planes, row_begin, row_end);
+        StoreChanged<1>(layout, scales, original, filtered, planes, row_begin, row_end, rows);
     } else {
-        StoreChanged<2>(layout, scales, original, filtered, planes, row_begin, row_end);
+        StoreChanged<2>(layout, scales, original, filtered, planes, row_begin, row_end, rows);
     }
 }
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
-                         int32_t row_begin, int32_t row_end) {
-    StoreChangedSamples(layout, scales, original, filtered, PackedPlanes(layout, samples), row_begin, row_end);
+                         int32_t row_begin, int32_t row_end, ChromaRows rows) {
+    StoreChangedSamples(layout, scales, original, filtered, PackedPlanes(layout, samples), row_begin, row_end,
+                        rows);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/pixel_yc.h"
+#include "video/fields.h"
 #include "video/frame_layout.h"
 #include "video/sample_scale.h"
 #include "video/y4m_format.h"
@@ -39,21 +40,24 @@ Planes<Byte> PackedPlanes(const FrameLayout& layout, Byte* samples) {
 // Fills `picture` (width x height pixels, rows width apart) from a frame's
 // samples, and `copy` too when given (in the same pass, each row while it is
 // still in the cache). Each chroma sample is repeated to every pixel that
-// shares it; a mono frame gets chroma 0.
+// shares it, the rows that share one as `rows` says (a frame filtered by
+// field takes its fields' own); a mono frame gets chroma 0.
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
-                      PixelYC* picture, PixelYC* copy = nullptr);
+                      PixelYC* picture, PixelYC* copy = nullptr, ChromaRows rows = ChromaRows::kFrame);
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
-                      PixelYC* picture, PixelYC* copy = nullptr);
+                      PixelYC* picture, PixelYC* copy = nullptr, ChromaRows rows = ChromaRows::kFrame);
 
 // Brings the filter's changes back into `samples`, which still hold the frame
 // that was converted to `original`. Whatever the filter left alone keeps its
 // sample bit for bit: a luma sample is rewritten only where y changed, a
 // chroma sample only where cb (or cr) changed at one of the pixels sharing
 // it, and then from the mean of those pixels. Only the rows from `row_begin`
-// (where a row of chroma samples starts) to `row_end` are looked at.
+// (a multiple of 4, where the rows sharing chroma rows start) to `row_end`
+// are looked at. `rows` says which pixels share a chroma sample, as the
+// picture was converted.
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
-                         int32_t row_begin = 0, int32_t row_end = INT32_MAX);
+                         int32_t row_begin = 0, int32_t row_end = INT32_MAX, ChromaRows rows = ChromaRows::kFrame);
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes,
-                         int32_t row_begin = 0, int32_t row_end = INT32_MAX);
+                         int32_t row_begin = 0, int32_t row_end = INT32_MAX, ChromaRows rows = ChromaRows::kFrame);

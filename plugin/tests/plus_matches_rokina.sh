@@ -36,8 +36,11 @@ for case in progressive interlaced credits; do
   "clean_$case" "$case.clean.y4m"
   "$native/tools/streaks" --seed 1 "$case.clean.y4m" "$case.y4m" "$case.mask.y4m"
 done
-# What the editor has of the woven clip: frames, no field order.
-sed '1s/ It / Ip /' interlaced.y4m >woven.y4m
+# What the editor has of the woven clip: frames, no field order. In 4:2:2:
+# rokina gives the fields of a 4:2:0 frame their own chroma rows, which the
+# editor's whole-frame pictures do not keep apart; in 4:2:2 each pixel row
+# has a chroma row of its own, so that both see the same pixels.
+"${ff[@]}" -i interlaced.y4m -pix_fmt yuv422p -f yuv4mpegpipe - | sed '1s/ It / Ip /' >woven.y4m
 # 4:4:4, where the tuning view paints each pixel's own chroma as the editor's pictures have it.
 "${ff[@]}" -i interlaced.y4m -frames:v 30 -pix_fmt yuv444p -f yuv4mpegpipe - | sed '1s/ It / Ip /' >woven444.y4m
 cp "$plugin" rokina_plus.auf

@@ -87,6 +87,63 @@ TEST(Fields, EachFieldClipComesOutAsTheFilterGivesItAlone) {
     EXPECT_NE(RawOf(bottom_out), RawOf(bottoms)) << "nothing repaired in the bottom fields";
 }
 
+// A field of 4:2:0 is a picture of its own, chroma included: each chroma
+// row belongs to one field (even rows to the top one), as ffmpeg's field
+// filter splits them. Each field of the frames filtered by field comes out
+// as rokina gives the clip of that field split off alone, with and without
+// motion, at odd heights too; in 4:2:2 as before.
+TEST(Fields, EachFieldIsThePictureFfmpegSplitsOffChromaIncluded) {
+    struct SplitCase {
+        const char* pixel_format;
+        int height;
+        const char* motion;
+    };
+    // (A height of 4k + 2 leaves the bottom field's last row without a
+    // chroma row of its own, which ffmpeg's split then reads past the plane.)
+    const SplitCase cases[] = {
+        {"yuv420p", 239, "on"}, {"yuv420p", 239, "off"}, {"yuv420p", 240, "on"},
+        {"yuv420p", 237, "off"}, {"yuv422p", 239, "on"},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pixel_format) + " height " + std::to_string(c.height) + " motion " + c.motion);
+        ScratchDir dir;
+        Clip clip = ParseClip(FfmpegClip("testsrc2=size=320x240:rate=50", c.pixel_format, 8,
+                                         "tinterlace=mode=interleave_top,setfield=tff,crop=320:" +
+                                             std::to_string(c.height) + ":0:0:exact=1"));
+        ASSERT_EQ(clip.format.height, c.height);
+        std::vector<Streak> streaks;
+        for (int f = 0; f < 8; ++f) {
+            streaks.push_back({f, 30 + 23 * f, 12 + 9 * f, 28});
+            streaks.push_back({f, 41 + 17 * f, 150 - 7 * f, 22});
+        }
+        DrawStreaks(&clip, streaks);
+        WriteFile(dir.Path("in.y4m"), SerializeClip(clip));
+        const std::string motion = std::string(" --motion ") + c.motion + " ";
+        const std::string split = "ffmpeg -v error -nostdin -y -i ";
+        ASSERT_EQ(Shell(Rokina() + " -q --fields tff" + motion + dir.Path("in.y4m") + " " + dir.Path("out.y4m")), 0);
+        for (const char* field : {"top", "bottom"}) {
+            SCOPED_TRACE(field);
+            const std::string name = field;
+            ASSERT_EQ(Shell(split + dir.Path("in.y4m") + " -vf field=" + name + " -f yuv4mpegpipe " +
+                            dir.Path(name + ".y4m")),
+                      0);
+            ASSERT_EQ(Shell(Rokina() + " -q --fields off --no-interlace" + motion + dir.Path(name + ".y4m") + " " +
+                            dir.Path(name + "-alone.y4m")),
+                      0);
+            ASSERT_EQ(Shell(split + dir.Path("out.y4m") + " -vf field=" + name + " -f yuv4mpegpipe " +
+                            dir.Path(name + "-of-out.y4m")),
+                      0);
+            const Clip alone = ParseClip(ReadFile(dir.Path(name + "-alone.y4m")));
+            const Clip of_out = ParseClip(ReadFile(dir.Path(name + "-of-out.y4m")));
+            const Clip unfiltered = ParseClip(ReadFile(dir.Path(name + ".y4m")));
+            ASSERT_EQ(alone.frames.size(), 8u);
+            ASSERT_EQ(of_out.frames.size(), 8u);
+            for (size_t f = 0; f < 8; ++f) EXPECT_TRUE(of_out.frames[f] == alone.frames[f]) << "frame " << f;
+            EXPECT_FALSE(alone.frames == unfiltered.frames) << "nothing repaired";
+        }
+    }
+}
+
 // A clip the filter leaves alone comes back bit for bit through the split
 // and the weave, in either order and at an odd height.
 TEST(Fields, UnfilteredRoundTripIsBitIdentical) {
@@ -187,7 +244,8 @@ TEST(Fields, FootroomIsKeptUnlessTheLiftIsAskedFor) {
 }
 
 // The tuning view: the luma is the repaired one, and exactly the chroma
-// samples shared by a repaired pixel take the paint, whole frames or fields.
+// samples shared by a repaired pixel take the paint, whole frames or fields
+// (whose pixels share their own field's chroma rows).
 TEST(Fields, ShowRepairsPaintsExactlyTheRepairedPixelsChroma) {
     struct PaintCase {
         const char* pixel_format;
@@ -219,8 +277,10 @@ TEST(Fields, ShowRepairsPaintsExactlyTheRepairedPixelsChroma) {
             for (size_t s = 0; s < chroma_samples; ++s) {
                 const int32_t cx = static_cast<int32_t>(s % static_cast<size_t>(layout.chroma_width));
                 const int32_t cy = static_cast<int32_t>(s / static_cast<size_t>(layout.chroma_width));
+                const ChromaRows rows = std::string(paint_case.fields) == "off" ? ChromaRows::kFrame : ChromaRows::kFields;
                 bool repaired_in_block = false;
-                for (int32_t r = cy << layout.chroma_shift_y; r < (cy + 1) << layout.chroma_shift_y; ++r) {
+                for (int32_t r = 0; r < layout.height; ++r) {
+                    if (ChromaRowOf(r, layout.height, layout.chroma_shift_y, rows) != cy) continue;
                     for (int32_t c = cx << layout.chroma_shift_x; c < (cx + 1) << layout.chroma_shift_x; ++c) {
                         const size_t i = static_cast<size_t>(r * layout.width + c);
                         repaired_in_block |= LumaSample(clip, clip.frames[f], i) != LumaSample(repaired, repaired.frames[f], i);

@@ -71,7 +71,8 @@ TEST(Streaming, CombMapReplacesThePicture) {
 // Raw mode carries the filter's own pictures: converting the Y4M clip to raw
 // frames, filtering them and storing the result back gives the Y4M result
 // (with the neighbour frames as they are, which raw mode has by default, and
-// the filter's lifts kept; the clip is tagged It, so both go by field).
+// the filter's lifts kept; the clip is tagged It, so both go by field, and
+// its pixels take their fields' own chroma rows).
 TEST(Streaming, RawFramesGiveTheSamePicturesAsY4m) {
     ScratchDir dir;
     const std::string y4m = CombedClipWithStreaks(6);
@@ -82,7 +83,7 @@ TEST(Streaming, RawFramesGiveTheSamePicturesAsY4m) {
     std::string raw;
     for (const auto& frame : clip.frames) {
         pictures.emplace_back(pixels);
-        SamplesToPicture(clip.layout, scales, frame.data(), pictures.back().data());
+        SamplesToPicture(clip.layout, scales, frame.data(), pictures.back().data(), nullptr, ChromaRows::kFields);
         std::string bytes(pixels * kRawBytesPerPixel, '\0');
         PictureToRaw(pictures.back().data(), pixels, reinterpret_cast<uint8_t*>(bytes.data()));
         raw += bytes;
@@ -104,7 +105,8 @@ TEST(Streaming, RawFramesGiveTheSamePicturesAsY4m) {
         RawToPicture(reinterpret_cast<const uint8_t*>(raw_out.data()) + f * pixels * kRawBytesPerPixel, pixels,
                      filtered.data());
         std::vector<uint8_t> samples = clip.frames[f];
-        StoreChangedSamples(clip.layout, scales, pictures[f].data(), filtered.data(), samples.data());
+        StoreChangedSamples(clip.layout, scales, pictures[f].data(), filtered.data(), samples.data(), 0, INT32_MAX,
+                            ChromaRows::kFields);
         EXPECT_EQ(samples, y4m_out.frames[f]) << "frame " << f;
     }
 }

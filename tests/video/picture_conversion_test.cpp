@@ -187,3 +187,77 @@ TEST(PictureConversion, PlanesWithStridesConvertAsThePackedFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames filtered by field take their fields' own chroma rows (even chroma
+// rows the top field's, two of its rows each), and the conversion, the swap
+// between the two kinds and the way back agree on it; at a height of 4k + 2
+// the last row shares the frame's last chroma row.
+TEST(PictureConversion, FieldPicturesTakeTheirOwnFieldsChromaRows) {
+    struct HeightCase {
+        int32_t height;
+        std::vector<int32_t> chroma_rows;  // of each pixel row, with the fields' own
+    };
+    const HeightCase cases[] = {
+        {5, {0, 1, 0, 1, 2}},
+        {6, {0, 1, 0, 1, 2, 2}},
+        {7, {0, 1, 0, 1, 2, 3, 2}},
+        {8, {0, 1, 0, 1, 2, 3, 2, 3}},
+    };
+    for (const HeightCase& c : cases) {
+        SCOPED_TRACE("height " + std::to_string(c.height));
+        const Y4mFormat format = FormatOf("YUV4MPEG2 W3 H" + std::to_string(c.height) + " C420jpeg");
+        const FrameLayout layout = LayoutOf(format);
+        const FrameScales scales = MakeFrameScales(format);
+        std::vector<uint8_t> samples = RandomSamples(layout, 8, 3);
+        // Each chroma row's samples say which row they are.
+        for (int32_t cy = 0; cy < layout.chroma_height; ++cy) {
+            for (int32_t cx = 0; cx < layout.chroma_width; ++cx) {
+                const size_t at = static_cast<size_t>(cy * layout.chroma_width + cx);
+                samples[layout.luma_bytes + at] = static_cast<uint8_t>(16 + 16 * cy);
+                samples[layout.luma_bytes + layout.chroma_bytes + at] = static_cast<uint8_t>(200 - 16 * cy);
+            }
+        }
+        const size_t pixels = static_cast<size_t>(3 * c.height);
+        std::vector<PixelYC> fields(pixels);
+        std::vector<PixelYC> copy(pixels);
+        std::vector<PixelYC> frame(pixels);
+        SamplesToPicture(layout, scales, samples.data(), fields.data(), copy.data(), ChromaRows::kFields);
+        SamplesToPicture(layout, scales, samples.data(), frame.data());
+        for (int32_t r = 0; r < c.height; ++r) {
+            const int32_t cy = c.chroma_rows[static_cast<size_t>(r)];
+            EXPECT_EQ(ChromaRowOf(r, c.height, 1, ChromaRows::kFields), cy) << r;
+            EXPECT_EQ(fields[static_cast<size_t>(3 * r)].cb, scales.chroma.to_yc[static_cast<size_t>(16 + 16 * cy)]) << r;
+            EXPECT_EQ(fields[static_cast<size_t>(3 * r + 2)].cr, scales.chroma.to_yc[static_cast<size_t>(200 - 16 * cy)])
+                << r;
+            EXPECT_EQ(fields[static_cast<size_t>(3 * r)].y, frame[static_cast<size_t>(3 * r)].y) << r;
+        }
+        EXPECT_EQ(std::memcmp(fields.data(), copy.data(), pixels * sizeof(PixelYC)), 0);
+        std::vector<PixelYC> swapped(pixels);
+        CopySwappingFieldChroma(frame.data(), swapped.data(), 3, c.height);
+        EXPECT_EQ(std::memcmp(fields.data(), swapped.data(), pixels * sizeof(PixelYC)), 0);
+        SwapFieldChroma(swapped.data(), 3, c.height);
+        EXPECT_EQ(std::memcmp(frame.data(), swapped.data(), pixels * sizeof(PixelYC)), 0);
+
+        // A changed pixel's chroma goes back into its own field's chroma row,
+        // as the mean of the pixels that share it.
+        std::vector<PixelYC> filtered = fields;
+        const int32_t last = c.height - 1;
+        filtered[static_cast<size_t>(3 * last)].cb = scales.chroma.to_yc[240];
+        std::vector<uint8_t> stored = samples;
+        StoreChangedSamples(layout, scales, fields.data(), filtered.data(), stored.data(), 0, INT32_MAX,
+                            ChromaRows::kFields);
+        std::vector<uint8_t> expected = samples;
+        const int32_t cy = c.chroma_rows[static_cast<size_t>(last)];
+        // Two columns of each row that takes chroma row cy share its first sample.
+        const int pixels_sharing = 2 * static_cast<int>(std::count(c.chroma_rows.begin(), c.chroma_rows.end(), cy));
+        const int sum = scales.chroma.to_yc[240] + (pixels_sharing - 1) * scales.chroma.to_yc[static_cast<size_t>(16 + 16 * cy)];
+        const int mean = (sum + (sum >= 0 ? pixels_sharing / 2 : -(pixels_sharing / 2))) / pixels_sharing;
+        expected[layout.luma_bytes + static_cast<size_t>(cy * layout.chroma_width)] =
+            static_cast<uint8_t>(scales.chroma.FromYC(static_cast<int16_t>(mean)));
+        EXPECT_EQ(stored, expected);
+    }
+}
+
+}  // namespace

@@ -95,30 +95,36 @@ TEST(LumaRepairs, CountsEachRunOfRepairsInARowAsOneStreak) {
 }
 
 // A 5 x 3 picture in 4:2:0 blocks (2 x 2, the last column and row partial):
-// a block is painted whole when one of its pixels was repaired.
+// a block is painted whole when one of its pixels was repaired. With the
+// fields' own chroma rows, rows 0 and 2 share chroma row 0 and row 1 has
+// chroma row 1 alone.
 TEST(RepairPaint, PaintsTheChromaOfEveryBlockHoldingARepairAndNothingElse) {
     constexpr int32_t kWidth = 5;
     constexpr int32_t kHeight = 3;
     struct PaintCase {
         int shift_x, shift_y;
+        ChromaRows rows;
         bool lifts_are_repairs;
         std::vector<int> painted;  // pixel indices
     };
     // Pixel 6 (row 1, column 1) repaired, pixel 14 (row 2, column 4) lifted to black.
     const PaintCase cases[] = {
-        {1, 1, false, {0, 1, 5, 6}},
-        {1, 1, true, {0, 1, 5, 6, 14}},
-        {1, 0, false, {5, 6}},
-        {0, 0, true, {6, 14}},
+        {1, 1, ChromaRows::kFrame, false, {0, 1, 5, 6}},
+        {1, 1, ChromaRows::kFrame, true, {0, 1, 5, 6, 14}},
+        {1, 1, ChromaRows::kFields, true, {4, 5, 6, 14}},
+        {1, 0, ChromaRows::kFrame, false, {5, 6}},
+        {1, 0, ChromaRows::kFields, false, {5, 6}},
+        {0, 0, ChromaRows::kFrame, true, {6, 14}},
     };
     for (const PaintCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.shift_x) + "," + std::to_string(c.shift_y) + (c.lifts_are_repairs ? " lifts" : ""));
+        SCOPED_TRACE(std::to_string(c.shift_x) + "," + std::to_string(c.shift_y) +
+                     (c.rows == ChromaRows::kFields ? " fields" : "") + (c.lifts_are_repairs ? " lifts" : ""));
         std::vector<PixelYC> input(kWidth * kHeight, PixelYC{500, -7, 9});
         input[14].y = -20;
         std::vector<PixelYC> output = input;
         output[6].y = 800;
         output[14].y = 0;
-        PaintRepairs(input.data(), output.data(), kWidth, kHeight, c.shift_x, c.shift_y, c.lifts_are_repairs);
+        PaintRepairs(input.data(), output.data(), kWidth, kHeight, c.shift_x, c.shift_y, c.rows, c.lifts_are_repairs);
         for (int i = 0; i < kWidth * kHeight; ++i) {
             const bool painted = std::find(c.painted.begin(), c.painted.end(), i) != c.painted.end();
             EXPECT_EQ(output[i].cb, painted ? kRepairPaintCb : -7) << i;

@@ -338,6 +338,30 @@ TEST(VapourSynthRepair, PropertiesAndMaskAreWhatRokinaReports) {
     }
 }
 
+// A field of 4:2:0 is a picture of its own, its chroma rows included: the
+// frames repaired by field are what SeparateFields, a Repair of each field's
+// clip alone and DoubleWeave make of them, with and without motion.
+TEST(VapourSynthRepair, FieldsAreThePicturesSeparateFieldsMakes) {
+    ScratchDir dir;
+    const std::string input = dir.Path("input.y4m");
+    WriteClip(input, "yuv420p", 6, "setfield=tff", 100, "160x120", "testsrc2");
+    for (const char* motion : {"True", "False"}) {
+        SCOPED_TRACE(std::string("motion=") + motion);
+        const std::string arguments = std::string("motion=") + motion;
+        const Clip by_field = ScriptOutput(dir, Script(input, "core.rokina.Repair(clip, fields='tff', " + arguments + ")"));
+        const std::string alone = "fields='off', interlace=False, " + arguments + ")\n";
+        const Clip split = ScriptOutput(
+            dir, Script(input,
+                        "core.std.SelectEvery(core.std.DoubleWeave(core.std.Interleave([top, bottom]), tff=True), 2, 0)",
+                        0,
+                        "fields = core.std.SeparateFields(clip, tff=True)\n"
+                        "top = core.rokina.Repair(core.std.SelectEvery(fields, 2, 0), " + alone +
+                            "bottom = core.rokina.Repair(core.std.SelectEvery(fields, 2, 1), " + alone));
+        ExpectSameFrames(by_field, split, "by field against the fields split off");
+        ASSERT_TRUE(AnyFrameDiffers(by_field, ParseClip(ReadFile(input)))) << "nothing repaired";
+    }
+}
+
 struct RefusedCase {
     const char* name;
     const char* expression;  // of `clip`, a 4:2:0 8-bit clip
