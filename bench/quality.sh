@@ -133,14 +133,19 @@ cases=(
 # shellcheck source=bench/quality_clips.sh
 source "$root/bench/quality_clips.sh"
 
-# rokina's rows: the case (* for every case), the row's name, rokina's options.
-# The first row of a case is the one the picture shows.
+# rokina's rows: the case (* for every case), the row's name, rokina's
+# options, and "ip" where the row runs on the noisy clip with its header
+# saying Ip (as ffmpeg writes for a capture whose field order it does not
+# know), so that the pictures decide. The first row of a case is the one the
+# picture shows.
 rokina_rows=(
-  "*|(defaults)|"
-  "*|\`--passes 2\`|--passes 2"
-  "*|\`--motion off\` (the neighbour frames as they are)|--motion off"
-  "progressive|\`--lift-below-black\`|--lift-below-black"
-  "interlaced|\`--fields off\` (whole frames, judged combed)|--fields off"
+  "*|(defaults)||"
+  "*|\`--passes 2\`|--passes 2|"
+  "*|\`--motion off\` (the neighbour frames as they are)|--motion off|"
+  "progressive|\`--lift-below-black\`|--lift-below-black|"
+  "interlaced|\`--fields off\` (whole frames, judged combed)|--fields off|"
+  "interlaced|(defaults), the header saying \`Ip\` (untagged: each frame judged from its picture)||ip"
+  "interlaced|\`--motion off\`, the header saying \`Ip\`|--motion off|ip"
 )
 
 # The plug-ins in the editor (with --editor): the row's name, the file, its settings.
@@ -153,8 +158,10 @@ editor_rows=(
 # measure CASE TITLE: draws the streaks into CASE/clean.y4m and prints its table.
 measure() {
   case_dir="$out/$1"
-  local noisy="$case_dir/noisy.y4m" result="$case_dir/result.y4m" seconds entry rows=0 name options
+  local noisy="$case_dir/noisy.y4m" result="$case_dir/result.y4m" seconds entry rows=0 name options input
   "$streaks" --seed "$seed" "$case_dir/clean.y4m" "$noisy" "$case_dir/mask.y4m"
+  # The same noisy clip, its header's interlace tag replaced by Ip.
+  { head -1 "$noisy" | sed -E 's/ I[ptbm?]( |$)/ Ip\1/'; tail -n +2 "$noisy"; } >"$case_dir/noisy-ip.y4m"
   case_frames="$(frames_of "$case_dir")"
   if [ "$case_frames" -lt 5 ]; then
     # ffmpeg's atadenoise never finishes on fewer.
@@ -177,9 +184,12 @@ measure() {
     [ "${entry%%|*}" = "*" ] || [ "${entry%%|*}" = "$1" ] || continue
     entry="${entry#*|}"
     name="${entry%%|*}"
-    options="${entry#*|}"
+    entry="${entry#*|}"
+    options="${entry%%|*}"
+    input="$noisy"
+    [ "${entry#*|}" = ip ] && input="$case_dir/noisy-ip.y4m"
     # shellcheck disable=SC2086 # the options are words
-    seconds="$(timed "$result" "$rokina" --quiet $options "$noisy" "$result")"
+    seconds="$(timed "$result" "$rokina" --quiet $options "$input" "$result")"
     row "**rokina** $name" "$result" "$seconds"
     if [ "$rows" = 0 ]; then mv "$result" "$case_dir/rokina.y4m"; fi
     if [ "$options" = "--motion off" ]; then mv "$result" "$case_dir/motion-off.y4m"; fi
@@ -205,7 +215,7 @@ measure() {
     seconds="$(timed "$result" "${ff[@]}" -i "$noisy" -vf "$filter" -pix_fmt yuv420p -f yuv4mpegpipe "$result")"
     row "ffmpeg \`$filter\`" "$result" "$seconds"
   done
-  rm -f "$result"
+  rm -f "$result" "$case_dir/noisy-ip.y4m"
 }
 
 {

@@ -26,8 +26,9 @@ inline constexpr ReportColumn kReportColumns[] = {
     {"streaks", "runs of repaired samples side by side in a row"},
     {"longest_streak", "the longest of them, in samples"},
     {"fields", "field when the frame was repaired as two fields, whole when as one picture"},
-    {"fields_reason", "why: option (--fields said), tag (the stream's interlace tag said), default (nothing "
-                      "said: whole)"},
+    {"fields_reason", "why: option (--fields said, or --show-comb-map: whole), tag (the stream's interlace tag "
+                      "said), picture (nothing said, and the comb judgement of the frame's picture decided), "
+                      "default (nothing said and nothing judged: whole)"},
 };
 
 // One line of the report.

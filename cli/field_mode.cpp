@@ -12,18 +12,6 @@ bool ParseFieldsOption(std::string_view text, FieldsOption* option) {
     return false;
 }
 
-std::string_view FieldReasonName(FieldReason reason) {
-    switch (reason) {
-        case FieldReason::kOption:
-            return "option";
-        case FieldReason::kTag:
-            return "tag";
-        case FieldReason::kDefault:
-            break;
-    }
-    return "default";
-}
-
 namespace {
 
 // What a media file's field order is called in the summary.
@@ -45,7 +33,7 @@ const char* FieldOrderName(Y4mInterlace order) {
 
 }  // namespace
 
-FieldPlan PlanFields(FieldsOption option, StreamKind kind, Y4mInterlace header) {
+FieldPlan PlanFields(FieldsOption option, StreamKind kind, Y4mInterlace header, bool comb_map, bool comb_judgement) {
     switch (option) {
         case FieldsOption::kTff:
             return {FieldPlan::Kind::kFields, FieldReason::kOption, "tff"};
@@ -57,34 +45,53 @@ FieldPlan PlanFields(FieldsOption option, StreamKind kind, Y4mInterlace header) 
             break;
     }
     if (kind == StreamKind::kRaw) return {FieldPlan::Kind::kWhole, FieldReason::kDefault, "off (auto: raw input)"};
+    if (comb_map) {
+        return {FieldPlan::Kind::kWhole, FieldReason::kOption, "off (auto: the comb map judges whole frames)"};
+    }
     const bool media = kind == StreamKind::kMedia;
-    const std::string said = media ? std::string(" (auto: the file says ") + FieldOrderName(header) + ")"
-                                   : std::string(" (auto: the header says ") + InterlaceName(header) + ")";
+    const std::string said = media                              ? std::string("the file says ") + FieldOrderName(header)
+                             : header == Y4mInterlace::kUnknown ? std::string("no interlace tag in the header")
+                                                                : std::string("the header says ") + InterlaceName(header);
     switch (header) {
         case Y4mInterlace::kTopFirst:
-            return {FieldPlan::Kind::kFields, FieldReason::kTag, "tff" + said};
+            return {FieldPlan::Kind::kFields, FieldReason::kTag, "tff (auto: " + said + ")"};
         case Y4mInterlace::kBottomFirst:
-            return {FieldPlan::Kind::kFields, FieldReason::kTag, "bff" + said};
+            return {FieldPlan::Kind::kFields, FieldReason::kTag, "bff (auto: " + said + ")"};
         case Y4mInterlace::kMixed:
             return {FieldPlan::Kind::kEachFrame, FieldReason::kTag,
-                    (media ? "each frame's own flags" : "each frame's own tag") + said};
+                    (media ? "each frame's own flags (auto: " : "each frame's own tag (auto: ") + said + ")"};
         case Y4mInterlace::kProgressive:
-            return {FieldPlan::Kind::kWhole, FieldReason::kTag, "off" + said};
+            if (media) return {FieldPlan::Kind::kWhole, FieldReason::kTag, "off (auto: " + said + ")"};
+            break;
         case Y4mInterlace::kUnknown:
             break;
     }
-    return {FieldPlan::Kind::kWhole, FieldReason::kDefault,
-            media ? "off" + said : "off (auto: no interlace tag in the header)"};
+    if (!comb_judgement) {
+        return {FieldPlan::Kind::kWhole, FieldReason::kDefault, "off (auto: " + said + ", and the comb judgement is off)"};
+    }
+    return {FieldPlan::Kind::kFromPicture, FieldReason::kPicture, "auto (" + said + ")"};
 }
 
-bool FilterAsFields(const FieldPlan& plan, Y4mInterlace frame) {
+FieldRequest RequestFor(const FieldPlan& plan, Y4mInterlace frame) {
     switch (plan.kind) {
         case FieldPlan::Kind::kWhole:
-            return false;
+            return {FieldRule::kWhole, plan.reason};
         case FieldPlan::Kind::kFields:
-            return true;
+            return {FieldRule::kByField, plan.reason};
+        case FieldPlan::Kind::kFromPicture:
+            return {FieldRule::kFromPicture, FieldReason::kPicture};
         case FieldPlan::Kind::kEachFrame:
             break;
     }
-    return frame == Y4mInterlace::kTopFirst || frame == Y4mInterlace::kBottomFirst;
+    switch (frame) {
+        case Y4mInterlace::kTopFirst:
+        case Y4mInterlace::kBottomFirst:
+            return {FieldRule::kByField, FieldReason::kTag};
+        case Y4mInterlace::kProgressive:
+            return {FieldRule::kWhole, FieldReason::kTag};
+        case Y4mInterlace::kMixed:
+        case Y4mInterlace::kUnknown:
+            break;
+    }
+    return {FieldRule::kFromPicture, FieldReason::kPicture};
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/frame_window.h"
+#include "frame_host/field_judgement.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct Slot {
     bool filtering = false;
     bool filtered = false;   // `samples` hold the output frame
     bool failed = false;     // the filter returned 0
-    bool as_fields = false;  // filtered field by field
+    FieldDecision decision;  // whole or by field, and why; made when it is converted
     RepairCounts repaired;
     bool written = false;
     FrameTags tags;
@@ -53,9 +54,9 @@ std::string WrittenBefore(int64_t frames) {
 class Pipeline {
 public:
     Pipeline(const FilterHost& host, const FrameCodec& codec, FrameSource& source, FrameSink& sink, int threads,
-             const FrameChooser& choose)
+             const FrameChoices& choices, const FrameChooser& choose)
         : host_(host), codec_(codec), source_(source), sink_(sink), window_(WindowFor(codec, threads)),
-          choose_(choose), slots_(window_.slots), images_(window_.picture_sets) {}
+          choices_(choices), choose_(choose), slots_(window_.slots), images_(window_.picture_sets) {}
 
     PipelineResult Run(const ProgressCall& progress, const std::stop_token& stop) {
         const std::stop_callback on_stop(stop, [this] {
@@ -99,6 +100,8 @@ public:
         PipelineResult result;
         result.frames_written = frames_written_;
         result.frames_as_fields = frames_as_fields_;
+        result.frames_judged = frames_judged_;
+        result.frames_judged_combed = frames_judged_combed_;
         result.repaired = repaired_;
         // A stop before the frame the input failed at leaves that failure unreached.
         result.error = !error_.empty() ? error_ : stopped_ ? std::string() : input_error_;
@@ -134,7 +137,8 @@ private:
             if (!slot.written || slot.images >= 0) continue;
             slot.frame = -1;
             slot.converting = slot.converted = slot.filtering = slot.filtered = false;
-            slot.failed = slot.written = slot.as_fields = false;
+            slot.failed = slot.written = false;
+            slot.decision = {};
             slot.repaired = {};
         }
     }
@@ -270,17 +274,19 @@ private:
                 } else {
                     if (!images.picture) images.picture = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
                     if (!images.edit) images.edit = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
-                    const FrameChoices choices = choose_(slot.tags);
-                    images.chroma_rows = ChromaRowsOf(choices);
-                    codec_.to_picture(slot.samples.get(), images.picture.get(), images.edit.get(),
-                                      images.chroma_rows);
+                    PixelYC* const picture = images.picture.get();
+                    PixelYC* const edit = images.edit.get();
+                    slot.decision = ConvertAndDecide(host_, choose_(slot.tags), choices_.chroma_shift_y, codec_.width,
+                                                     codec_.height, picture, edit, [&](ChromaRows rows) {
+                                                         codec_.to_picture(slot.samples.get(), picture, edit, rows);
+                                                     });
+                    images.chroma_rows = ChromaRowsOf(slot.decision);
                     // Built once here, not by each of the three frame calls that align with this picture.
-                    if (choices.motion) {
-                        const LumaSource luma = codec_.luma_source
-                                                    ? codec_.luma_source(slot.samples.get())
-                                                    : LumaSource::Pixels(images.picture.get(), codec_.width);
-                        BuildPictureLuma(luma, codec_.width, codec_.height, choices.fields, choices.motion_settings,
-                                         &images.luma);
+                    if (choices_.motion) {
+                        const LumaSource luma = codec_.luma_source ? codec_.luma_source(slot.samples.get())
+                                                                   : LumaSource::Pixels(picture, codec_.width);
+                        BuildPictureLuma(luma, codec_.width, codec_.height, slot.decision.by_field,
+                                         choices_.motion_settings, &images.luma);
                     }
                 }
             } catch (const std::bad_alloc&) {
@@ -321,7 +327,9 @@ private:
 
     bool Filter(const Task& task, Slot& slot, const FrameImages& images, PixelYC* temp,
                 NeighbourScratch* neighbours) {
-        const FrameChoices choices = choose_(slot.tags);
+        FrameChoices choices = choices_;
+        choices.fields = slot.decision.by_field;
+        choices.judged_not_combed = JudgedNotCombed(slot.decision);
         const PixelYC* const original = images.picture.get();
         uint8_t* const samples = slot.samples.get();
         // A band that comes back as it went in has nothing to store.
@@ -331,7 +339,6 @@ private:
         const FrameResult result =
             RepairFrame(host_, task.pictures, choices, images.edit.get(), temp, neighbours, store);
         if (result.picture == nullptr) return false;
-        slot.as_fields = choices.fields;
         slot.repaired = result.repaired;
         return true;
     }
@@ -371,12 +378,14 @@ private:
                 return;
             }
             // The slot is free for another frame once it is written: what the progress call reads goes first.
-            const WrittenFrame written{frame, progress ? slot.tags : FrameTags{}, slot.repaired, slot.as_fields};
+            const WrittenFrame written{frame, progress ? slot.tags : FrameTags{}, slot.repaired, slot.decision};
             {
                 std::lock_guard lock(mutex_);
                 slot.written = true;
                 frames_written_ = frame + 1;
-                frames_as_fields_ += slot.as_fields;
+                frames_as_fields_ += slot.decision.by_field;
+                frames_judged_ += slot.decision.reason == FieldReason::kPicture;
+                frames_judged_combed_ += slot.decision.reason == FieldReason::kPicture && slot.decision.by_field;
                 repaired_ += slot.repaired.samples;
                 ReleaseFinishedSlots();
             }
@@ -390,6 +399,7 @@ private:
     FrameSource& source_;
     FrameSink& sink_;
     const FrameWindow window_;
+    const FrameChoices choices_;
     const FrameChooser& choose_;
 
     std::mutex mutex_;
@@ -399,6 +409,8 @@ private:
     int64_t frames_read_ = 0;      // frames 0 .. frames_read_ - 1 have been read
     int64_t frames_written_ = 0;
     int64_t frames_as_fields_ = 0;  // of the frames written
+    int64_t frames_judged_ = 0;
+    int64_t frames_judged_combed_ = 0;
     int64_t repaired_ = 0;          // luma samples repaired in the frames written
     bool input_ended_ = false;
     bool reader_done_ = false;
@@ -416,8 +428,8 @@ private:
 }  // namespace
 
 PipelineResult RunPipeline(const FilterHost& host, const FrameCodec& codec, FrameSource& source, FrameSink& sink,
-                           int threads, const FrameChooser& choose, const ProgressCall& progress,
-                           const std::stop_token& stop) {
-    Pipeline pipeline(host, codec, source, sink, std::max(threads, 1), choose);
+                           int threads, const FrameChoices& choices, const FrameChooser& choose,
+                           const ProgressCall& progress, const std::stop_token& stop) {
+    Pipeline pipeline(host, codec, source, sink, std::max(threads, 1), choices, choose);
     return pipeline.Run(progress, stop);
 }

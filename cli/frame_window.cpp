@@ -1,6 +1,6 @@
 #include "cli/frame_window.h"
 
-FrameWindow WindowFor(const FrameCodec& codec, int workers, bool motion) {
+FrameWindow WindowFor(const FrameCodec& codec, int workers, bool motion, bool mixed_chroma_rows) {
     const size_t threads = static_cast<size_t>(workers < 1 ? 1 : workers);
     const uint64_t picture_bytes =
         static_cast<uint64_t>(codec.width) * static_cast<uint64_t>(codec.height) * sizeof(PixelYC);
@@ -15,6 +15,8 @@ FrameWindow WindowFor(const FrameCodec& codec, int workers, bool motion) {
     window.picture_set_bytes = 2 * picture_bytes;
     // The filter takes a profile and a picture-sized comb map for each call.
     window.worker_bytes = picture_bytes + picture_bytes + static_cast<uint64_t>(codec.height) * sizeof(int16_t);
+    // A neighbour copied with the other kind of chroma rows, before and after.
+    if (mixed_chroma_rows) window.worker_bytes += 2 * picture_bytes;
     if (motion) {
         // Two 8-bit luma pyramids with their margins come to less than two
         // bytes a pixel each.

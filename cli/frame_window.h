@@ -26,4 +26,7 @@ struct FrameWindow {
 
 // With `motion`, each worker also keeps two aligned neighbour pictures and
 // the motion search's luma planes, and each set of pictures its luma pyramid.
-FrameWindow WindowFor(const FrameCodec& codec, int workers, bool motion = false);
+// With `mixed_chroma_rows`, each worker may also copy the two neighbours
+// with the other kind of chroma rows (4:2:0 frames going some whole, some by
+// field).
+FrameWindow WindowFor(const FrameCodec& codec, int workers, bool motion = false, bool mixed_chroma_rows = false);

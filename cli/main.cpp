@@ -88,12 +88,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 // Why the options do not fit this stream, or nothing.
-std::string MismatchWithStream(const Options& options, const Y4mFormat& format, const FieldPlan& plan) {
-    if (CheckIsOn(options.check[kCheckShowCombMap]) && plan.kind != FieldPlan::Kind::kWhole) {
-        return std::string("--show-comb-map and --fields auto do not go together on this stream: the header says ") +
-               InterlaceName(format.interlace) +
-               ", so its frames are filtered by field, and the comb map judges whole frames (use --fields off)";
-    }
+std::string MismatchWithStream(const Options& options, const Y4mFormat& format) {
     if (options.show_repairs && !options.raw && !format.has_chroma) {
         return "--show-repairs paints the repaired pixels' chroma, and this stream is mono (no chroma to paint)";
     }
@@ -271,14 +266,20 @@ int Run(const Options& options, const StopSignals& signals) {
 
     // Raw frames stay the filter's exact result on the pictures given, unless asked.
     const bool motion = options.motion < 0 ? !options.raw && kMotionByDefault : options.motion == 1;
-    const FieldPlan plan = PlanFields(options.fields, streams.kind, format.interlace);
-    if (const std::string mismatch = MismatchWithStream(options, format, plan); !mismatch.empty()) {
+    const FieldPlan plan = PlanFields(options.fields, streams.kind, format.interlace,
+                                      CheckIsOn(options.check[kCheckShowCombMap]),
+                                      CheckIsOn(options.check[kCheckInterlace]));
+    if (const std::string mismatch = MismatchWithStream(options, format); !mismatch.empty()) {
         return Fail(kExitOptions, mismatch);
     }
+    // Frames that go some whole and some by field: a neighbour's 4:2:0
+    // picture may have the other kind of chroma rows than a frame call's.
+    const bool mixed_chroma_rows = !options.raw && format.has_chroma && FieldChromaDiffers(format.chroma_shift_y) &&
+                                   (plan.kind == FieldPlan::Kind::kEachFrame || plan.kind == FieldPlan::Kind::kFromPicture);
 
     const ThreadChoice threads = ChooseThreads(
         options.threads, options.threads_given, UsableMemory(),
-        [&](int count) { return WindowFor(codec, count, motion).Bytes(); },
+        [&](int count) { return WindowFor(codec, count, motion, mixed_chroma_rows).Bytes(); },
         std::to_string(codec.width) + "x" + std::to_string(codec.height) + " frames", options.ignore_memory_limit);
     if (!threads.error.empty()) return Fail(kExitOptions, threads.error);
     if (!threads.notice.empty() && !options.quiet) std::fprintf(stderr, "rokina: %s\n", threads.notice.c_str());
@@ -318,15 +319,10 @@ int Run(const Options& options, const StopSignals& signals) {
         choices.chroma_shift_x = format.chroma_shift_x;
         choices.chroma_shift_y = format.chroma_shift_y;
     }
-    const FrameChooser choose = [&](const FrameTags& tags) {
-        FrameChoices frame = choices;
-        frame.fields = FilterAsFields(plan, tags.interlace);
-        return frame;
-    };
+    const FrameChooser choose = [&](const FrameTags& tags) { return RequestFor(plan, tags.interlace); };
     const int64_t frame_pixels = int64_t{codec.width} * codec.height;
     const FrameRate rate = options.raw ? FrameRate{} : FrameRate{format.rate_numerator, format.rate_denominator};
     DamageTimeline timeline;
-    const std::string fields_reason(FieldReasonName(plan.reason));
     int64_t decoding_errors = 0;
     const auto report_decoding_errors = [&] {
         if (!streams.take_decoding_errors) return;
@@ -337,12 +333,12 @@ int Run(const Options& options, const StopSignals& signals) {
         }
     };
     const PipelineResult result = RunPipeline(
-        host, codec, *streams.source, *streams.sink, threads.threads, choose,
+        host, codec, *streams.source, *streams.sink, threads.threads, choices, choose,
         [&](const WrittenFrame& frame) {
             report_decoding_errors();
             ReportLine line{frame.frame, FrameTime(frame.frame, frame.tags.seconds, rate), frame.repaired,
                             100.0 * static_cast<double>(frame.repaired.samples) / static_cast<double>(frame_pixels),
-                            frame.as_fields, fields_reason};
+                            frame.fields.by_field, std::string(FieldReasonName(frame.fields.reason))};
             timeline.Add(line.frame, line.seconds, line.repaired.samples, line.repaired_percent);
             // The frame reaches the file before its line, so that the report
             // never names a frame that a crash then loses (a media file's
@@ -375,6 +371,8 @@ int Run(const Options& options, const StopSignals& signals) {
         RunFacts facts;
         facts.frames = result.frames_written;
         facts.frames_as_fields = result.frames_as_fields;
+        facts.frames_judged = result.frames_judged;
+        facts.frames_judged_combed = result.frames_judged_combed;
         facts.repaired = result.repaired;
         facts.frame_pixels = frame_pixels;
         facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -65,7 +65,8 @@ std::vector<CommandLineOption> BuildTable() {
          "height) and its bottom field; each field is repaired with the same field of the frames before and "
          "after, without the comb judgement, and the two are woven back (the order only says which comes "
          "first in time). off: whole frames. auto: from the Y4M header's interlace tag, It tff, Ib bff, Im "
-         "each frame's own tag (a frame without one is whole), Ip or none off; raw input off"},
+         "each frame's own tag; where nothing says (Ip, no tag, a frame of Im without one), each frame that "
+         "the comb judgement finds combed by field and the others whole; raw input and --show-comb-map off"},
         {"--lift-below-black", {}, {}, OptionAction::kLiftBelowBlack, 0, kPictures,
          "keep the filter's lift of luma below black to black",
          "the filter sets luma below black to black in the lines it examines; without this option such a "

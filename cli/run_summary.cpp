@@ -22,9 +22,23 @@ std::string RunSummary(const RunFacts& facts, const FieldPlan& plan) {
         summary += " (" + Printed("%.3g", 100.0 * static_cast<double>(facts.repaired) / samples) + " % of the picture)";
     }
     summary += "; fields: " + plan.description;
+    if (plan.kind == FieldPlan::Kind::kFromPicture) {
+        summary += ": " + std::to_string(facts.frames_judged_combed) + " of " + std::to_string(facts.frames_judged) +
+                   (facts.frames_judged == 1 ? " frame" : " frames") + " combed";
+        if (facts.frames_judged_combed == 0) {
+            summary += ", all repaired whole";
+        } else {
+            summary += facts.frames_judged_combed < facts.frames_judged ? ", repaired by field, the others whole"
+                                                                       : ", repaired by field";
+        }
+    }
     if (plan.kind == FieldPlan::Kind::kEachFrame) {
         summary += ", " + std::to_string(facts.frames_as_fields) + " frames by field and " +
                    std::to_string(facts.frames - facts.frames_as_fields) + " whole";
+        if (facts.frames_judged > 0) {
+            summary += " (" + std::to_string(facts.frames_judged) + " without a tag of their own judged from the picture, " +
+                       std::to_string(facts.frames_judged_combed) + " of them combed)";
+        }
     }
     if (facts.decoding_errors > 0) {
         summary += "; " + std::to_string(facts.decoding_errors) +

@@ -9,6 +9,8 @@
 struct RunFacts {
     int64_t frames = 0;            // frames written
     int64_t frames_as_fields = 0;  // of those, the frames filtered field by field
+    int64_t frames_judged = 0;     // of those, the frames whose picture decided
+    int64_t frames_judged_combed = 0;  // and of them, the ones judged combed
     int64_t repaired = 0;          // luma samples repaired
     int64_t frame_pixels = 0;      // luma samples in one frame
     double seconds = 0;
@@ -17,5 +19,6 @@ struct RunFacts {
 };
 
 // "200 frames in 3.42 s (58.5 frames/s); 1234 luma samples repaired (0.0021 % of the picture);
-// fields: tff (auto: the header says It, top field first)"
+// fields: tff (auto: the header says It, top field first)", or "...; fields: auto (the header
+// says Ip, progressive): 187 of 200 frames combed, repaired by field"
 std::string RunSummary(const RunFacts& facts, const FieldPlan& plan);

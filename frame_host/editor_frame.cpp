@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "frame_host/field_judgement.h"
 #include "frame_host/filter_host.h"
 #include "frame_host/repair_frame.h"
 #include "host/settings.h"
@@ -116,9 +117,11 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
         FrameChoices choices;
         choices.fields = CheckIsOn(check[kPlusCheckFields]);
         if (!choices.fields && interlace) {
-            const int32_t comb_count = DetectComb(info, info->edit_image, nullptr, false, thresholds);
-            if (comb_count < 0) return 0;
-            choices.fields = comb_count > ScaledTrack(track[kTrackCombCount], 10);
+            // As --fields auto judges a frame that nothing tags.
+            const FieldDecision judged =
+                JudgePicture(info->edit_image, width, height, info->max_width, thresholds, track[kTrackCombCount]);
+            if (judged.comb_hits < 0) return 0;
+            choices.fields = judged.by_field;
         }
         choices.keep_footroom = CheckIsOn(check[kPlusCheckKeepFootroom]);
         choices.lifts_are_repairs = !choices.keep_footroom;

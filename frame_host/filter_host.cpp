@@ -56,10 +56,10 @@ bool ReadsBlockShifts(const FilterHost& host) {
     return host.own_thresholds || (host.table != nullptr && host.table->frame_callback == FilterProc);
 }
 
-int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture,
+int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool without_comb_judgement,
                    std::span<const MovedNeighbour> moved, const ChangedRows& changed) {
     // The filter only reads its record; the callback takes it non-const.
-    FilterTable* table = field_picture ? const_cast<FilterTable*>(&host.field_table) : host.table;
+    FilterTable* table = without_comb_judgement ? const_cast<FilterTable*>(&host.field_table) : host.table;
     if (host.own_thresholds) return FilterFrame(table, info, host.thresholds, moved, changed);
     // FilterProc itself, with the pictures to read through block shifts.
     if (ReadsBlockShifts(host)) return FilterFrame(table, info, ProcessThresholds(), moved, changed);

@@ -65,9 +65,11 @@ void ConnectEngine(const int32_t (&track)[kTrackCount], const int32_t (&check)[k
 bool ReadsBlockShifts(const FilterHost& host);
 
 // One frame call, of a whole frame or of a field picture; returns what the
-// filter returned. `moved` (for a filter that ReadsBlockShifts) names the
-// neighbour pictures to read through block shifts.
+// filter returned. `without_comb_judgement` (a field picture, or a frame
+// judged not combed already) hands it the record whose comb judgement is
+// off. `moved` (for a filter that ReadsBlockShifts) names the neighbour
+// pictures to read through block shifts.
 // With `changed` (for such a filter too), the call marks the rows it may
 // have changed; a plug-in's filter does not tell, so all of them are marked.
-int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool field_picture = false,
+int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool without_comb_judgement = false,
                    std::span<const MovedNeighbour> moved = {}, const ChangedRows& changed = {});

@@ -33,7 +33,10 @@ PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, co
     info.frame = static_cast<int32_t>(pictures.frame);
     info.frame_count = static_cast<int32_t>(std::min<int64_t>(pictures.frame_count, INT32_MAX));
     info.edit_handle = &neighbours;
-    if (FilterOneFrame(host, &info, field_picture, neighbours.Moved(), changed) == 0) return nullptr;
+    // A field is not combed, and a frame already judged not combed needs no second judgement.
+    if (FilterOneFrame(host, &info, field_picture || choices.judged_not_combed, neighbours.Moved(), changed) == 0) {
+        return nullptr;
+    }
     return info.edit_image - first_pixel;
 }
 

@@ -12,6 +12,8 @@
 // What the host chooses around one frame call.
 struct FrameChoices {
     bool fields = false;             // filter the frame's two fields, each as a picture of its own
+    bool judged_not_combed = false;  // whole, and its picture judged not combed with the filter's own
+                                     // settings (JudgePicture): the filter need not judge it again
     bool keep_footroom = true;       // write back the input luma where the filter only lifted it to black
     bool lifts_are_repairs = false;  // count and paint such lifts as repairs
     bool paint_repairs = false;      // the tuning view: repaired pixels painted through their chroma

@@ -41,7 +41,7 @@ CachedFrame PictureCache::HandOut(Entry& entry, const std::shared_ptr<Hold>& hol
     hold->Count(entry);
     return {std::shared_ptr<const PixelYC[]>(hold, entry.picture.get()),
             std::shared_ptr<const PictureLuma>(hold, entry.luma.get()),
-            own ? std::move(entry.copy) : nullptr};
+            own ? std::move(entry.copy) : nullptr, entry.decision};
 }
 
 std::array<CachedFrame, 3> PictureCache::GetForCall(const std::array<int, 3>& frames,
@@ -60,7 +60,7 @@ std::array<CachedFrame, 3> PictureCache::GetForCall(const std::array<int, 3>& fr
             if (pictures[i].picture != nullptr) continue;
             pictures[i] = Get(
                 frames[i], frames[1],
-                [&](PixelYC* picture, PixelYC* copy, PictureLuma* luma) { convert(i, picture, copy, luma); },
+                [&](PixelYC* picture, PixelYC* copy, PictureLuma* luma) { return convert(i, picture, copy, luma); },
                 wait);
         }
     }
@@ -91,7 +91,7 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
     auto [picture, luma] = TakeUnused();
     // A full cache whose every picture is held does not keep this one.
     const bool kept = entries_.size() < capacity_;
-    if (kept) entries_.push_back({frame, nullptr, nullptr, nullptr, ++uses_, false});
+    if (kept) entries_.push_back({frame, nullptr, nullptr, nullptr, ++uses_, false, 0, {}});
     lock.unlock();
 
     // Made and converted outside the lock: nobody else holds these buffers.
@@ -99,12 +99,13 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
     // earlier frame's call has taken its copy already.
     std::unique_ptr<PixelYC[]> copy;
     std::shared_ptr<Hold> hold;
+    FieldDecision decision;
     try {
         if (picture == nullptr) picture = std::make_shared_for_overwrite<PixelYC[]>(pixels_);
         if (luma == nullptr) luma = std::make_shared<PictureLuma>();
         if (own || (kept && frame > caller)) copy = copies_->Take();
         if (kept) hold = std::make_shared<Hold>(this, frame);
-        convert(picture.get(), copy.get(), luma.get());
+        decision = convert(picture.get(), copy.get(), luma.get());
     } catch (...) {
         copies_->GiveBack(std::move(copy));
         if (kept) {
@@ -115,12 +116,13 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
         }
         throw;
     }
-    if (!kept) return {picture, luma, std::move(copy)};
+    if (!kept) return {picture, luma, std::move(copy), decision};
     lock.lock();
     const auto entry = find();
     entry->picture = std::move(picture);
     entry->luma = std::move(luma);
     entry->copy = std::move(copy);
+    entry->decision = decision;
     entry->converted = true;
     CachedFrame converted = HandOut(*entry, hold, own);
     lock.unlock();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "frame_host/field_decision.h"
 #include "host/pixel_yc.h"
 #include "motion/picture_luma.h"
 
@@ -28,19 +29,21 @@ private:
 };
 
 // What a frame call gets of one frame: its unfiltered picture and its luma
-// pyramids for the motion search (empty without it), shared, and for its
-// own frame a copy that it may change.
+// pyramids for the motion search (empty without it), shared, for its own
+// frame a copy that it may change, and whether the frame goes whole or by
+// field, as its conversion decided.
 struct CachedFrame {
     std::shared_ptr<const PixelYC[]> picture;
     std::shared_ptr<const PictureLuma> luma;
     std::unique_ptr<PixelYC[]> copy;
+    FieldDecision decision;
 };
 
-// Converts a frame into `picture` and, when not null, into `copy` too, and
-// builds `luma` when the motion search wants it.
-using FrameConversion = std::function<void(PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
+// Converts a frame into `picture` and, when not null, into `copy` too,
+// builds `luma` when the motion search wants it, and decides how the frame goes.
+using FrameConversion = std::function<FieldDecision(PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
 // The same for the frame at `index` of a frame call's three.
-using CallConversion = std::function<void(int index, PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
+using CallConversion = std::function<FieldDecision(int index, PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
 
 // The unfiltered pictures of the frames filtered lately, shared by the frame
 // calls that run at once: each frame is the neighbour of two others, and is
@@ -76,6 +79,7 @@ private:
         uint64_t last_use;
         bool converted;
         int holders = 0;  // hand-outs still held
+        FieldDecision decision;
     };
 
     // One hand-out of an entry's picture and pyramids, shared by the

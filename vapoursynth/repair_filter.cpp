@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/thresholds.h"
+#include "frame_host/field_judgement.h"
 #include "frame_host/filter_host.h"
 #include "frame_host/repair_frame.h"
 #include "vapoursynth/clip_format.h"
@@ -66,9 +67,23 @@ int64_t FieldBased(const VSFrame* frame, const VSAPI* vsapi) {
     return error == 0 ? field_based : -1;
 }
 
-bool FilteredByField(FieldMode mode, int64_t field_based) {
-    if (mode != FieldMode::kAuto) return mode != FieldMode::kOff;
-    return field_based == 1 || field_based == 2;
+// How a frame goes to the filter: as fields= says, or with 'auto' as its
+// _FieldBased says where that is 1 or 2, and as its picture says where it is
+// 0 or missing (sources set 0 when they do not know). With the comb map
+// every frame goes whole: the map judges whole frames.
+FieldRequest RequestOf(const RepairSettings& settings, int64_t field_based) {
+    switch (settings.fields) {
+        case FieldMode::kTopFirst:
+        case FieldMode::kBottomFirst:
+            return {FieldRule::kByField, FieldReason::kOption};
+        case FieldMode::kOff:
+            return {FieldRule::kWhole, FieldReason::kOption};
+        case FieldMode::kAuto:
+            break;
+    }
+    if (CheckIsOn(settings.check[kCheckShowCombMap])) return {FieldRule::kWhole, FieldReason::kOption};
+    if (field_based == 1 || field_based == 2) return {FieldRule::kByField, FieldReason::kTag};
+    return {FieldRule::kFromPicture, FieldReason::kPicture};
 }
 
 ReadPlanes PlanesOf(const VSFrame* frame, int planes, const VSAPI* vsapi) {
@@ -115,27 +130,16 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     } const release{frames, vsapi};
 
     FrameChoices choices = d->choices;
-    const int64_t field_based = FieldBased(frames[1], vsapi);
-    choices.fields = FilteredByField(d->settings.fields, field_based);
-    if (choices.fields && CheckIsOn(d->settings.check[kCheckShowCombMap])) {
-        vsapi->setFilterError(("Repair: show_comb_map=True and fields='auto' do not go together on frame " +
-                               std::to_string(n) + ": its _FieldBased is " + std::to_string(field_based) +
-                               ", so it is filtered by field, and the comb map judges whole frames "
-                               "(use fields='off')")
-                                  .c_str(),
-                              frame_ctx);
-        return nullptr;
-    }
-
     const ClipFormat& format = d->format;
     std::array<CachedFrame, 3> pictures = d->pictures.GetForCall(
         neighbours.numbers, [&](int i, PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
             const VSFrame* frame = frames[i];
-            const bool by_field = FilteredByField(d->settings.fields, FieldBased(frame, vsapi));
             const FrameScales& scales = ScalesOf(format, frame, vsapi);
             const ReadPlanes planes = PlanesOf(frame, format.planes, vsapi);
-            SamplesToPicture(format.layout, scales, planes, picture, copy,
-                             by_field ? ChromaRows::kFields : ChromaRows::kFrame);
+            const FieldDecision decision = ConvertAndDecide(
+                d->host, RequestOf(d->settings, FieldBased(frame, vsapi)), format.layout.chroma_shift_y,
+                d->info.width, d->info.height, picture, copy,
+                [&](ChromaRows rows) { SamplesToPicture(format.layout, scales, planes, picture, copy, rows); });
             // Built once here, for the three frame calls that align this
             // picture, as the frame's own field mode wants them, from the
             // frame's luma samples.
@@ -145,8 +149,9 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
                 const LumaSource source{nullptr, planes.rows[0], planes.stride[0],
                                         static_cast<int>(format.layout.bytes_per_sample), search.data()};
                 BuildPictureLuma(source, d->info.width, d->info.height,
-                                 by_field, choices.motion_settings, luma);
+                                 decision.by_field, choices.motion_settings, luma);
             }
+            return decision;
         });
     std::unique_ptr<PixelYC[]> edit = std::move(pictures[1].copy);
     std::unique_ptr<PixelYC[]> temp = d->buffers.Take();
@@ -162,10 +167,9 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     if (choices.motion) {
         for (int i = 0; i < 3; ++i) around.luma[i] = pictures[i].luma.get();
     }
-    for (int i = 0; i < 3; ++i) {
-        around.chroma_rows[i] =
-            FilteredByField(d->settings.fields, FieldBased(frames[i], vsapi)) ? ChromaRows::kFields : ChromaRows::kFrame;
-    }
+    for (int i = 0; i < 3; ++i) around.chroma_rows[i] = ChromaRowsOf(pictures[i].decision);
+    choices.fields = pictures[1].decision.by_field;
+    choices.judged_not_combed = JudgedNotCombed(pictures[1].decision);
     // The result goes into a new frame with the input's properties, band by
     // band while its rows are in the cache. Repairs change luma alone, so
     // the new frame shares the input's chroma planes, and its luma plane is

@@ -48,8 +48,6 @@ TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
     const std::string tiny_frame = TinyFrame();
     const std::string largest = "YUV4MPEG2 W16384 H2048 C444p16\n";
     const std::string junk = Junk(65536);
-    std::string interlaced = clip;
-    interlaced.replace(interlaced.find(" Ip "), 4, " It ");
     const std::string mono = "YUV4MPEG2 W4 H2 Cmono\nFRAME\n" + std::string(8, '\x80');
 
     const BadCase cases[] = {
@@ -68,8 +66,6 @@ TEST(BadInput, EachGetsItsMessageAndExitCodeWithNothingLost) {
         {"field mode unknown", "--fields sideways", clip, 2, "--fields takes auto|tff|bff|off, got 'sideways'", ""},
         {"comb map of fields", "--fields=bff --show-comb-map", clip, 2,
          "--show-comb-map and --fields bff do not go together", ""},
-        {"comb map of an It stream", "--show-comb-map", interlaced, 2,
-         "--show-comb-map and --fields auto do not go together on this stream: the header says It", ""},
         {"repairs shown on mono", "--show-repairs", mono, 2, "--show-repairs paints the repaired pixels' chroma, and this stream is mono", ""},
         {"raw size too big", "--raw 20000x2", clip, 2, "--raw takes WIDTHxHEIGHT", ""},
         {"empty input", "", "", 1, "missing YUV4MPEG2 header: the input is empty", ""},

@@ -80,3 +80,22 @@ Clip WovenClipWithStreaks(int frames, int width, int height) {
     DrawStreaks(&clip, streaks);
     return clip;
 }
+
+// Frames 0 to 3 and 9 to 13 progressive, 4 to 8 two frames woven into one
+// (moving sideways, so that they comb), in one 4:2:0 clip with streaks in
+// both kinds; its header says `interlace` (" Ip" or "" for no tag).
+Clip SwitchingClip(const std::string& interlace) {
+    Clip clip = ParseClip(FfmpegClip("testsrc2=size=320x240:rate=25", "yuv420p", 14));
+    const Clip woven = ParseClip(FfmpegClip("testsrc2=size=320x240:rate=50", "yuv420p", 5,
+                                            "scroll=horizontal=0.01,tinterlace=mode=interleave_top,setfield=tff"));
+    for (size_t f = 0; f < 5; ++f) clip.frames[4 + f] = woven.frames[f];
+    std::string& header = clip.format.header_line;
+    header.replace(header.find(" Ip"), 3, interlace);
+    std::vector<Streak> streaks;
+    for (int f = 0; f < 14; ++f) {
+        streaks.push_back({f, 20 + 13 * f, 15 + 11 * f, 26});
+        streaks.push_back({f, 61 + 9 * f, 170 - 5 * f, 20});
+    }
+    DrawStreaks(&clip, streaks);
+    return clip;
+}

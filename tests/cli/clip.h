@@ -37,3 +37,8 @@ Clip WovenClipWithStreaks(int frames, int width = 320, int height = 240);
 
 // Luma sample `index` (row * width + column) of a frame.
 uint32_t LumaSample(const Clip& clip, const std::vector<uint8_t>& frame, size_t index);
+
+// Frames 0 to 3 and 9 to 13 progressive, 4 to 8 two frames woven into one
+// (moving sideways, so that they comb), in one 4:2:0 clip with streaks in
+// both kinds; its header says `interlace` (" Ip" or "" for no tag).
+Clip SwitchingClip(const std::string& interlace);

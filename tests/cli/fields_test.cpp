@@ -144,6 +144,68 @@ TEST(Fields, EachFieldIsThePictureFfmpegSplitsOffChromaIncluded) {
     }
 }
 
+// Where the stream does not say (Ip or no tag), auto repairs each frame that
+// the comb judgement finds combed by field, as --fields tff does, and every
+// other frame whole, as --fields off does; a frame's judgement is its own,
+// the same on any number of threads and wherever the clip is cut. The
+// summary says what auto decided.
+TEST(Fields, AutoJudgesEachUntaggedFrameFromItsPicture) {
+    for (const char* interlace : {" Ip", ""}) {
+        SCOPED_TRACE(*interlace ? "Ip" : "no tag");
+        ScratchDir dir;
+        const Clip clip = SwitchingClip(interlace);
+        WriteFile(dir.Path("in.y4m"), SerializeClip(clip));
+        const std::string in = " " + dir.Path("in.y4m") + " ";
+        ASSERT_EQ(Shell(Rokina() + " --threads 1" + in + dir.Path("one.y4m") + " 2> " + dir.Path("err")), 0);
+        ASSERT_EQ(Shell(Rokina() + " -q --threads 6" + in + dir.Path("six.y4m")), 0);
+        ASSERT_EQ(Shell(Rokina() + " -q --fields tff" + in + dir.Path("tff.y4m")), 0);
+        ASSERT_EQ(Shell(Rokina() + " -q --fields off" + in + dir.Path("off.y4m")), 0);
+        const std::string one = ReadFile(dir.Path("one.y4m"));
+        EXPECT_TRUE(one == ReadFile(dir.Path("six.y4m")));
+        const Clip judged = ParseClip(one);
+        const Clip fields = ParseClip(ReadFile(dir.Path("tff.y4m")));
+        const Clip whole = ParseClip(ReadFile(dir.Path("off.y4m")));
+        ASSERT_EQ(judged.frames.size(), 14u);
+        for (size_t f = 0; f < 14; ++f) {
+            const bool woven = f >= 4 && f <= 8;
+            EXPECT_TRUE(judged.frames[f] == (woven ? fields : whole).frames[f]) << "frame " << f;
+            if (woven) {
+                EXPECT_FALSE(fields.frames[f] == whole.frames[f]) << "frame " << f << " tells nothing";
+            }
+        }
+        const std::string said = *interlace ? "the header says Ip, progressive" : "no interlace tag in the header";
+        EXPECT_NE(ReadFile(dir.Path("err")).find("; fields: auto (" + said +
+                                                 "): 5 of 14 frames combed, repaired by field, the others whole\n"),
+                  std::string::npos)
+            << ReadFile(dir.Path("err"));
+
+        // The clip cut after its first woven frames: each frame judged as before.
+        Clip cut = clip;
+        cut.frames.erase(cut.frames.begin(), cut.frames.begin() + 6);
+        cut.frame_parameters.erase(cut.frame_parameters.begin(), cut.frame_parameters.begin() + 6);
+        WriteFile(dir.Path("cut.y4m"), SerializeClip(cut));
+        ASSERT_EQ(Shell(Rokina() + " --threads 3 " + dir.Path("cut.y4m") + " /dev/null 2> " + dir.Path("err")), 0);
+        EXPECT_NE(ReadFile(dir.Path("err")).find(": 3 of 8 frames combed, repaired by field"), std::string::npos)
+            << ReadFile(dir.Path("err"));
+    }
+}
+
+// The comb map shows the comb judgement of whole frames, whatever the
+// stream's tags say; only --fields tff or bff with it is refused.
+TEST(Fields, CombMapShowsWholeFramesOfAnyStream) {
+    ScratchDir dir;
+    WriteFile(dir.Path("it.y4m"), SerializeClip(WovenClipWithStreaks(4)));
+    ASSERT_EQ(Shell(Rokina() + " --show-comb-map " + dir.Path("it.y4m") + " " + dir.Path("auto.y4m") + " 2> " +
+                    dir.Path("err")),
+              0)
+        << ReadFile(dir.Path("err"));
+    ASSERT_EQ(Shell(Rokina() + " -q --show-comb-map --fields off " + dir.Path("it.y4m") + " " + dir.Path("off.y4m")), 0);
+    EXPECT_TRUE(ReadFile(dir.Path("auto.y4m")) == ReadFile(dir.Path("off.y4m")));
+    EXPECT_NE(ReadFile(dir.Path("err")).find("; fields: off (auto: the comb map judges whole frames)\n"),
+              std::string::npos)
+        << ReadFile(dir.Path("err"));
+}
+
 // A clip the filter leaves alone comes back bit for bit through the split
 // and the weave, in either order and at an odd height.
 TEST(Fields, UnfilteredRoundTripIsBitIdentical) {
@@ -157,7 +219,8 @@ TEST(Fields, UnfilteredRoundTripIsBitIdentical) {
 }
 
 // With auto, an It header means field mode; in an Im stream each frame's
-// own tag decides, and a frame without one is filtered whole.
+// own tag decides, and a frame without one is judged from its picture
+// (this clip combs too little to be judged combed).
 TEST(Fields, AutoFollowsTheHeaderAndInMixedStreamsEachFrame) {
     ScratchDir dir;
     Clip clip = WovenClipWithStreaks(9);
@@ -192,7 +255,8 @@ TEST(Fields, AutoFollowsTheHeaderAndInMixedStreamsEachFrame) {
         EXPECT_FALSE(fields.frames[f] == whole.frames[f]) << "frame " << f << " tells nothing";
     }
     EXPECT_NE(ReadFile(dir.Path("err")).find("; fields: each frame's own tag (auto: the header says Im, mixed), "
-                                             "4 frames by field and 5 whole\n"),
+                                             "4 frames by field and 5 whole (2 without a tag of their own "
+                                             "judged from the picture, 0 of them combed)\n"),
               std::string::npos)
         << ReadFile(dir.Path("err"));
 }

@@ -41,7 +41,7 @@ struct Capture {
 
 const Capture kCaptures[] = {
     {"HuffYUV AVI 4:2:2, 16-bit PCM stereo", "capture.avi", "repaired.mkv",
-     "-t 2 -c:v huffyuv -pix_fmt yuv422p -c:a pcm_s16le -ac 2", "", "off", "off (auto: the file says no field order)"},
+     "-t 2 -c:v huffyuv -pix_fmt yuv422p -c:a pcm_s16le -ac 2", "", "off", "auto (the file says no field order): 0 of 50 frames combed, all repaired whole"},
     {"FFV1 MKV 10-bit 4:2:2, FLAC, subtitles, chapters", "capture.mkv", "repaired.mkv",
      "-map 0:v -map 1:a -map 2:s -map_metadata 3 -map_chapters 3 -t 2 -c:v ffv1 -level 3 -pix_fmt yuv422p10le "
      "-color_primaries bt709 -color_trc bt709 -colorspace bt709 -c:a flac -c:s srt",
@@ -55,7 +55,7 @@ const Capture kCaptures[] = {
      "off (auto: the file says progressive)", "v210",
      "--codec v210"},
     {"uncompressed UYVY AVI (packed 4:2:2), PCM", "capture.avi", "repaired.mkv",
-     "-t 1 -c:v rawvideo -pix_fmt uyvy422 -c:a pcm_s16le", "", "off", "off (auto: the file says no field order)",
+     "-t 1 -c:v rawvideo -pix_fmt uyvy422 -c:a pcm_s16le", "", "off", "auto (the file says no field order): 0 of 25 frames combed, all repaired whole",
      "ffv1", "", "yuv422p"},
     {"MPEG-2 transport stream, interlaced top field first, MP2", "capture.ts", "repaired.mkv",
      "-t 1 -s 720x576 -vf setfield=tff -c:v mpeg2video -flags +ilme+ildct -top 1 -b:v 8M -c:a mp2", "", "tff",

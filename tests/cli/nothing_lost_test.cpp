@@ -86,7 +86,9 @@ std::string RandomDelay(std::mt19937& random, double most_seconds) {
 // Starts rokina on big.y4m in the background, waits for its first frame and
 // sends `signal` after `delay` seconds.
 std::string SignalAtRandom(const std::string& signal, const std::string& delay) {
-    return "\"${ROKINA[@]}\" --threads 1 --passes 2 big.y4m out.y4m 2> err & pid=$!\n"
+    // The settings of the full run (a second pass would change frames judged combed), on one thread,
+    // which takes about 0.2 s for the clip: the signals come within 0.06 s of its first frames.
+    return "\"${ROKINA[@]}\" --threads 1 big.y4m out.y4m 2> err & pid=$!\n"
            "while [ \"$(stat -c %s out.y4m 2>/dev/null || echo 0)\" -lt 2000000 ] && kill -0 $pid 2>/dev/null; do "
            "sleep 0.002; done\n"
            "sleep " + delay + "; kill -" + signal + " $pid; wait $pid";
@@ -121,12 +123,12 @@ TEST(NothingLost, EveryCaseEndsWithItsMessageAndOnlyCompleteFrames) {
          {"the input is empty"}, "small.y4m", "none", Leaves::kNoFile},
 
         // Signals during a file-to-file run, at a random moment.
-        {"SIGINT", SignalAtRandom("INT", RandomDelay(random, 0.15)), 130,
+        {"SIGINT", SignalAtRandom("INT", RandomDelay(random, 0.06)), 130,
          {"rokina: stopped by SIGINT: ", " frames written, each complete"}, "big.y4m", "out.y4m", Leaves::kFrames,
          -1},
-        {"SIGTERM", SignalAtRandom("TERM", RandomDelay(random, 0.15)), 143, {"rokina: stopped by SIGTERM: "},
+        {"SIGTERM", SignalAtRandom("TERM", RandomDelay(random, 0.06)), 143, {"rokina: stopped by SIGTERM: "},
          "big.y4m", "out.y4m", Leaves::kFrames, -1},
-        {"SIGHUP", SignalAtRandom("HUP", RandomDelay(random, 0.15)), 129, {"rokina: stopped by SIGHUP: "},
+        {"SIGHUP", SignalAtRandom("HUP", RandomDelay(random, 0.06)), 129, {"rokina: stopped by SIGHUP: "},
          "big.y4m", "out.y4m", Leaves::kFrames, -1},
         {"SIGINT while the input pipe is idle: the frames that have their neighbours",
          "mkfifo idle; (head -c " + std::to_string(small.header + 3 * small.frame) +
@@ -164,7 +166,7 @@ TEST(NothingLost, EveryCaseEndsWithItsMessageAndOnlyCompleteFrames) {
         // Memory that runs out.
         {"8K under ulimit -v", "printf '" + eight_k + "' > 8k.y4m; ulimit -v 4000000; \"${ROKINA[@]}\" 8k.y4m out.y4m 2> err",
          2,
-         {"even one thread's window of 7680x4320 frames needs about 3.6 GB, more than half of the",
+         {"even one thread's window of 7680x4320 frames needs about 3.9 GB, more than half of the",
           "of address space that the limit (ulimit -v) leaves: nothing was written; --ignore-memory-limit runs it"},
          "small.y4m", "out.y4m", Leaves::kNoFile},
         {"8K in a control group with a 3 GB memory limit",
@@ -177,7 +179,7 @@ TEST(NothingLost, EveryCaseEndsWithItsMessageAndOnlyCompleteFrames) {
          "{ rmdir \"$test\" 2>/dev/null; exit 77; }\n"
          "\"${ROKINA[@]}\" 8k.y4m out.y4m 2> err; status=$?\n"
          "echo $$ > \"$group/cgroup.procs\"; rmdir \"$test\"; exit $status",
-         2, {"even one thread's window of 7680x4320 frames needs about 3.6 GB, more than half of the 3.0 GB that the "
+         2, {"even one thread's window of 7680x4320 frames needs about 3.9 GB, more than half of the 3.0 GB that the "
              "control group's memory limit allows"},
          "small.y4m", "out.y4m", Leaves::kNoFile},
         {"8K under ulimit -v, insisted",

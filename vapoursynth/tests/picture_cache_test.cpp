@@ -61,8 +61,14 @@ void FrameCall(PictureCache& cache, BufferPool& copies, int n, int frames,
                 picture[p] = Sample(frame, p);
                 if (copy != nullptr) copy[p] = picture[p];
             }
+            return FieldDecision{frame % 2 == 1, FieldReason::kPicture, frame};
         });
     const auto where = " in the call of frame " + std::to_string(n);
+    for (size_t i = 0; i < 3; ++i) {
+        if (pictures[i].decision.comb_hits != numbers[i] || pictures[i].decision.by_field != (numbers[i] % 2 == 1)) {
+            findings.Add("frame " + std::to_string(numbers[i]) + " came with another frame's decision" + where);
+        }
+    }
     if (pictures[1].copy == nullptr || !HoldsFrame(pictures[1].copy.get(), n)) {
         findings.Add("the own copy is missing or not frame " + std::to_string(n) + where);
     } else {

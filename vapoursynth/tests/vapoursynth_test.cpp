@@ -362,6 +362,25 @@ TEST(VapourSynthRepair, FieldsAreThePicturesSeparateFieldsMakes) {
     }
 }
 
+// With fields='auto', a frame whose _FieldBased is 0 or missing goes as its
+// picture says (combed frames by field, the others whole), as rokina decides
+// on an untagged stream; the comb map shows whole frames whatever a frame's
+// _FieldBased says.
+TEST(VapourSynthRepair, AutoJudgesUntaggedFramesAndTheCombMapShowsWholeFrames) {
+    ScratchDir dir;
+    for (const char* interlace : {" Ip", ""}) {
+        SCOPED_TRACE(*interlace ? "_FieldBased 0" : "no _FieldBased");
+        const std::string input = dir.Path("input.y4m");
+        WriteFile(input, SerializeClip(SwitchingClip(interlace)));
+        ExpectSameFrames(RokinaOutput(dir, input, ""), ScriptOutput(dir, Script(input, "core.rokina.Repair(clip)", 4)),
+                         "auto");
+        ExpectSameFrames(RokinaOutput(dir, input, "--show-comb-map --fields off"),
+                         ScriptOutput(dir, Script(input, "core.rokina.Repair(core.std.SetFrameProps(clip, "
+                                                         "_FieldBased=2), show_comb_map=True)")),
+                         "comb map");
+    }
+}
+
 struct RefusedCase {
     const char* name;
     const char* expression;  // of `clip`, a 4:2:0 8-bit clip
@@ -407,9 +426,6 @@ const RefusedCase kRefusedCases[] = {
     {"mask", "core.rokina.Repair(clip, mask=3)", "Repair: mask must be True or False (1 or 0), not 3"},
     {"comb map by field", "core.rokina.Repair(clip, show_comb_map=True, fields='bff')",
      "Repair: show_comb_map=True and fields='bff' do not go together"},
-    {"comb map of a frame tagged interlaced",
-     "core.rokina.Repair(core.std.SetFrameProps(clip[1], _FieldBased=2), show_comb_map=True)",
-     "Repair: show_comb_map=True and fields='auto' do not go together on frame 0: its _FieldBased is 2"},
 };
 
 TEST(VapourSynthRepair, RefusesFormatsAndArgumentsNamingThem) {
