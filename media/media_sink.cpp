@@ -174,7 +174,9 @@ std::unique_ptr<MediaSink> MediaSink::Open(const std::string& path, MediaSource&
     for (unsigned i = 0; i < source.input->nb_streams; ++i) {
         const AVStream* stream = source.input->streams[i];
         if (stream == source.video || Contains(options.drop_streams, static_cast<int>(i))) continue;
-        if (avformat_query_codec(container, stream->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 0) {
+        // Attachments (fonts, cover pictures) are no codec a container lists; the header takes them or not.
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT &&
+            avformat_query_codec(container, stream->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 0) {
             *error = OptionError(ContainerName(container) + " (" + path + ") cannot hold " + StreamName(stream) +
                                  " of " + source.path + "; leave it out with --drop-stream " + std::to_string(i) +
                                  ", or write another container (.mkv holds nearly anything)");
@@ -319,7 +321,15 @@ std::unique_ptr<MediaSink> MediaSink::Open(const std::string& path, MediaSource&
         avio_closep(&output->pb);
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
-        *error = OptionError(ContainerName(container) + " (" + path + ") refused these streams: " + AvError(code));
+        std::string streams;
+        for (unsigned i = 0; i < source.input->nb_streams; ++i) {
+            if (state->stream_map[i] < 0) continue;
+            if (!streams.empty()) streams += ", ";
+            streams += StreamName(source.input->streams[i]);
+        }
+        *error = OptionError(ContainerName(container) + " (" + path + ") refused the streams of " + source.path +
+                             " (" + streams + "): " + AvError(code) +
+                             "; --drop-stream N leaves one out, or write another container");
         return nullptr;
     }
     state->header_written = true;

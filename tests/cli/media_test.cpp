@@ -42,9 +42,10 @@ struct Capture {
 const Capture kCaptures[] = {
     {"HuffYUV AVI 4:2:2, 16-bit PCM stereo", "capture.avi", "repaired.mkv",
      "-t 2 -c:v huffyuv -pix_fmt yuv422p -c:a pcm_s16le -ac 2", "", "off", "auto (the file says no field order): 0 of 50 frames combed, all repaired whole"},
-    {"FFV1 MKV 10-bit 4:2:2, FLAC, subtitles, chapters", "capture.mkv", "repaired.mkv",
+    {"FFV1 MKV 10-bit 4:2:2, FLAC, subtitles, chapters, a font attached", "capture.mkv", "repaired.mkv",
      "-map 0:v -map 1:a -map 2:s -map_metadata 3 -map_chapters 3 -t 2 -c:v ffv1 -level 3 -pix_fmt yuv422p10le "
-     "-color_primaries bt709 -color_trc bt709 -colorspace bt709 -c:a flac -c:s srt",
+     "-color_primaries bt709 -color_trc bt709 -colorspace bt709 -c:a flac -c:s srt "
+     "-attach /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -metadata:s:t mimetype=application/x-truetype-font",
      "-i subs.srt -i chapters.txt", "off", "off (auto: the file says progressive)"},
     {"DV AVI 4:1:1 (NTSC, bottom field first), PCM", "capture.avi", "repaired.mkv",
      "-t 1 -s 720x480 -r 30000/1001 -c:v dvvideo -pix_fmt yuv411p -c:a pcm_s16le -ac 2", "", "bff",
@@ -79,6 +80,12 @@ std::string StreamsOf(const std::string& path) {
 std::string PacketsOf(const std::string& path, int stream) {
     return ShellOutput(std::string(kQuiet) + "-i " + Quote(path) + " -map 0:" + std::to_string(stream) +
                        " -c copy -f framemd5 - | grep -v '^#' | cut -d, -f5,6");
+}
+
+// The attached files: their names, types and a checksum of their bytes.
+std::string AttachmentsOf(const std::string& path) {
+    return ShellOutput("ffprobe -v error -select_streams t -show_data_hash MD5 -show_entries "
+                       "stream=extradata_hash:stream_tags=filename,mimetype -of compact " + Quote(path) + " | grep ^stream");
 }
 
 // Presentation times in seconds of one stream's packets, in presentation order.
@@ -198,6 +205,7 @@ TEST(MediaFiles, EveryStreamTagAndTimestampKeptAndTheVideoRepairedAsThroughTheY4
             }
             ExpectSameTimes(TimesOf(input, std::to_string(s)), TimesOf(output, std::to_string(s)), "timestamps");
         }
+        EXPECT_EQ(AttachmentsOf(output), AttachmentsOf(input));
         EXPECT_EQ(ShellOutput("ffprobe -v error -show_entries chapter=start_time,end_time:chapter_tags:format_tags"
                               "=title -of compact " + Quote(output)),
                   ShellOutput("ffprobe -v error -show_entries chapter=start_time,end_time:chapter_tags:format_tags"
@@ -325,7 +333,7 @@ struct Refusal {
 
 TEST(MediaFiles, BadNamesAndOptionsAreRefusedBeforeAnythingIsWritten) {
     ScratchDir dir;
-    const std::string input = MakeCapture(dir, kCaptures[1]);  // video, audio, subtitles
+    const std::string input = MakeCapture(dir, kCaptures[1]);  // video, audio, subtitles, a font
     WriteFile(dir.Path("clip.y4m"), FfmpegClip("testsrc=size=64x48:rate=25", "yuv420p", 2));
     const Refusal cases[] = {
         {"unknown encoder", "--codec nonesuch", "out.mkv", "--codec nonesuch: no such video encoder"},
@@ -344,9 +352,9 @@ TEST(MediaFiles, BadNamesAndOptionsAreRefusedBeforeAnythingIsWritten) {
         {"no output file", "", "-", "not into standard output"},
         {"the input as output", "", "capture.mkv", "are the same file"},
         {"a video stream that is audio", "--video-stream 1", "out.mkv", "stream 1 (audio, flac) is not a video"},
-        {"a video stream beyond the file", "--video-stream 7", "out.mkv", "has 3 streams (0 to 2)"},
+        {"a video stream beyond the file", "--video-stream 7", "out.mkv", "has 4 streams (0 to 3)"},
         {"dropping the video", "--drop-stream 0", "out.mkv", "--drop-stream 0 is the video stream"},
-        {"dropping a stream beyond the file", "--drop-stream 3", "out.mkv", "--drop-stream 3: "},
+        {"dropping a stream beyond the file", "--drop-stream 4", "out.mkv", "--drop-stream 4: "},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,7 +379,7 @@ TEST(MediaFiles, BadNamesAndOptionsAreRefusedBeforeAnythingIsWritten) {
 
     // A stream left out is left out, and the others still come through whole.
     EXPECT_EQ(Shell(Rokina() + " --quiet --drop-stream 2 " + Quote(input) + " " + Quote(dir.Path("out.mkv"))), 0);
-    EXPECT_EQ(StreamCount(dir.Path("out.mkv")), 2);
+    EXPECT_EQ(StreamCount(dir.Path("out.mkv")), 3);
     EXPECT_EQ(PacketsOf(dir.Path("out.mkv"), 1), PacketsOf(input, 1));
 }
 
