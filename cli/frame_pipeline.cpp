@@ -430,6 +430,10 @@ private:
 PipelineResult RunPipeline(const FilterHost& host, const FrameCodec& codec, FrameSource& source, FrameSink& sink,
                            int threads, const FrameChoices& choices, const FrameChooser& choose,
                            const ProgressCall& progress, const std::stop_token& stop) {
-    Pipeline pipeline(host, codec, source, sink, std::max(threads, 1), choices, choose);
-    return pipeline.Run(progress, stop);
+    auto pipeline = std::make_unique<Pipeline>(host, codec, source, sink, std::max(threads, 1), choices, choose);
+    PipelineResult result = pipeline->Run(progress, stop);
+    // A reader left in a read keeps reading into its slot until the process
+    // ends: the pipeline stays allocated for it.
+    if (result.reader_running) static_cast<void>(pipeline.release());
+    return result;
 }
