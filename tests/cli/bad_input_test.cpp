@@ -193,7 +193,9 @@ TEST(BadInput, HeaderErrorsAndThreadsBeyondTheMemoryCreateNoOutputFile) {
 
 TEST(BadInput, ClosedOutputPipeEndsCleanly) {
     ScratchDir dir;
-    WriteFile(dir.Path("in.y4m"), FfmpegClip("testsrc=size=160x120:rate=25", "yuv420p", 30));
+    // More output (3.5 MB) than the pipe to `head` holds, even raised to 1 MiB,
+    // so that rokina is still writing when the reader goes.
+    WriteFile(dir.Path("in.y4m"), FfmpegClip("testsrc=size=320x240:rate=25", "yuv420p", 30));
     // From a file and from a pipe that keeps delivering.
     for (const std::string& source : {"< " + dir.Path("in.y4m"), "< <(cat " + dir.Path("in.y4m") + ")"}) {
         const int status = Shell(Rokina() + " " + source + " 2> " + dir.Path("err") +
