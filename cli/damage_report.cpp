@@ -177,6 +177,13 @@ bool ReportWriter::Put(const std::string& text) {
 
 bool ReportWriter::Write(const ReportLine& line) { return Put(ReportText(line, format_)); }
 
+void ReportWriter::WriteBefore(int64_t frame, std::deque<ReportLine>* lines) {
+    while (!lines->empty() && lines->front().frame < frame) {
+        Write(lines->front());
+        lines->pop_front();
+    }
+}
+
 std::string ReportWriter::Close() {
     if (file_ != nullptr) {
         if (std::fclose(file_) != 0 && error_.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,11 @@ public:
 
     // Creates `path` and writes the header. An empty string, or what failed.
     std::string Open(const std::string& path);
-    // False once a write failed; Error() then says why.
+    // False once a write failed; Close() then says why.
     bool Write(const ReportLine& line);
+    // Writes and takes out of `lines` (in frame order) those of frames
+    // before `frame`.
+    void WriteBefore(int64_t frame, std::deque<ReportLine>* lines);
     // Closes the file. An empty string, or the first failure of the run.
     std::string Close();
 

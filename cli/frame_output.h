@@ -29,6 +29,12 @@ public:
     // failed (errno says why).
     bool Completed(bool frame = true);
 
+    // The frames that are in the output for sure, all the way to the file
+    // (a file holds at least these after a crash): every frame handed over
+    // when each is flushed or the output cannot say, else those before the
+    // last buffer's worth.
+    int64_t FramesOut() const { return live_ || !seekable_ ? frames_ : ends_.front().frames; }
+
     struct Closed {
         std::string error;         // the final flush's, or empty
         int64_t frames_kept = -1;  // when the file had to be cut back: the frames it keeps

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -305,7 +306,6 @@ int Run(const Options& options, const StopSignals& signals) {
 #else
     if (const int code = OpenStreamOutput(options, &streams)) return code;
 #endif
-    std::FILE* const out = streams.output ? streams.output->File() : nullptr;
 
     std::optional<ProgressMeter> meter;
     if (!options.quiet && IsTerminal(stderr)) meter.emplace(stderr, streams.total_frames, streams.total_seconds);
@@ -323,6 +323,7 @@ int Run(const Options& options, const StopSignals& signals) {
     const int64_t frame_pixels = int64_t{codec.width} * codec.height;
     const FrameRate rate = options.raw ? FrameRate{} : FrameRate{format.rate_numerator, format.rate_denominator};
     DamageTimeline timeline;
+    std::deque<ReportLine> unreported;  // the lines of frames that may not be in the file yet
     int64_t decoding_errors = 0;
     const auto report_decoding_errors = [&] {
         if (!streams.take_decoding_errors) return;
@@ -340,10 +341,13 @@ int Run(const Options& options, const StopSignals& signals) {
                             100.0 * static_cast<double>(frame.repaired.samples) / static_cast<double>(frame_pixels),
                             frame.fields.by_field, std::string(FieldReasonName(frame.fields.reason))};
             timeline.Add(line.frame, line.seconds, line.repaired.samples, line.repaired_percent);
-            // The frame reaches the file before its line, so that the report
-            // never names a frame that a crash then loses (a media file's
-            // frames are in its muxer's hands).
-            if (!options.report.empty() && (out == nullptr || std::fflush(out) == 0)) report.Write(line);
+            // A frame's line follows the frame into the file, so that the
+            // report never names a frame that a crash then loses (a media
+            // file's frames are in its muxer's hands).
+            if (!options.report.empty()) {
+                unreported.push_back(std::move(line));
+                report.WriteBefore(streams.output ? streams.output->FramesOut() : frame.frame + 1, &unreported);
+            }
             if (meter) meter->Update(frame.frame + 1, frame.tags.seconds);
         },
         signals.Token());
@@ -362,6 +366,8 @@ int Run(const Options& options, const StopSignals& signals) {
                      (options.raw ? std::string() : "the header and ") + FramesWritten(frames_kept, "kept") + ")";
         }
     }
+    // The lines of the frames the output holds once it is closed.
+    report.WriteBefore(frames_kept, &unreported);
     if (error.empty() && decoding_errors > 0) {
         error = std::to_string(decoding_errors) + (decoding_errors == 1 ? " decoding error" : " decoding errors") +
                 " in the input (named above); every frame the decoder gave was written";

@@ -36,7 +36,7 @@ CommandLineOption CheckOption(std::string_view flag, CheckIndex index) {
 
 std::string ReportMeaning() {
     std::string meaning =
-        "one line per frame, written as the frame is written (a stop or a crash leaves every line before it), "
+        "one line per frame, written as the frame reaches the output (a stop or a crash leaves every line before it), "
         "with the columns ";
     for (const ReportColumn& column : kReportColumns) {
         meaning.append(column.name).append(": ").append(column.meaning).append("; ");

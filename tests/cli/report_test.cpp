@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -98,36 +99,50 @@ TEST(Report, SummaryNamesTheWorstStretch) {
     EXPECT_NE(summary.find(" % of the picture repaired)\n"), std::string::npos) << summary;
 }
 
-// Killed or stopped while it waits for more input, rokina leaves a report
-// of every frame it wrote, each line whole, and the frames themselves.
-TEST(Report, AStoppedRunLeavesEveryLineSoFar) {
+// Stopped while it waits for more input, rokina leaves a report of every
+// frame it wrote, each line whole, and the frames themselves; killed, a
+// report whose every line is whole and names a frame the output holds (a
+// file takes its frames a buffer of 1 MiB at a time, and a line follows its
+// frame into the file).
+TEST(Report, AStoppedOrKilledRunLeavesEveryLineOfTheFramesInTheFile) {
     ScratchDir dir;
-    const Clip clip = WovenClipWithStreaks(10);
+    const Clip clip = WovenClipWithStreaks(20);
     const std::string bytes = SerializeClip(clip);
     WriteFile(dir.Path("in.y4m"), bytes);
     ASSERT_EQ(Shell(Rokina() + " -q --report " + dir.Path("full.csv") + " " + dir.Path("in.y4m") + " /dev/null"), 0);
     const std::string full = ReadFile(dir.Path("full.csv"));
-    constexpr int kFed = 6;  // frames fed; the last waits for the frame after it
-    const size_t frame_bytes = (bytes.size() - (bytes.find('\n') + 1)) / clip.frames.size();
-    const size_t fed_bytes = bytes.find('\n') + 1 + kFed * frame_bytes;
+    constexpr int kFed = 16;  // frames fed (1.8 MB); the last waits for the frame after it
+    const size_t header_bytes = bytes.find('\n') + 1;
+    const size_t frame_bytes = (bytes.size() - header_bytes) / clip.frames.size();
+    const size_t fed_bytes = header_bytes + kFed * frame_bytes;
     for (const char* signal : {"KILL", "TERM", "INT"}) {
         SCOPED_TRACE(signal);
         const std::string report = dir.Path(std::string(signal) + ".csv");
         const std::string output = dir.Path(std::string(signal) + ".y4m");
-        // Job control, so that the job in the background takes SIGINT as a terminal would give it.
+        // Job control, so that the job in the background takes SIGINT as a
+        // terminal would give it. Once the first MiB is in the file, the
+        // frames that can be written are, soon after.
         const int status = Shell("set -m; cd " + dir.Path("") + " && rm -f fifo && mkfifo fifo && { " + Rokina() +
                                  " -q --threads 3 --report " + report + " < fifo > " + output + " & } && pid=$! && " +
                                  "exec 3> fifo && head -c " + std::to_string(fed_bytes) + " in.y4m >&3; " +
-                                 "for i in $(seq 600); do [ \"$(wc -l < " + report + ")\" -ge " +
-                                 std::to_string(kFed) + " ] && break; sleep 0.05; done; kill -" + signal +
+                                 "for i in $(seq 600); do [ \"$(stat -c %s " + output + ")\" -ge 1048576 ] && break; " +
+                                 "sleep 0.05; done; sleep 1; kill -" + signal +
                                  " $pid; { wait $pid; } 2>/dev/null; exec 3>&-; true");
         ASSERT_EQ(status, 0);
         const std::string cut = ReadFile(report);
-        size_t line_end = 0;
-        for (int line = 0; line < kFed; ++line) line_end = full.find('\n', line_end) + 1;
-        EXPECT_EQ(cut, full.substr(0, line_end)) << "the header and the lines of frames 0 to " << kFed - 2;
-        const Clip written = ParseClip(ReadFile(output));
-        EXPECT_EQ(written.frames.size(), kFed - 1);
+        ASSERT_FALSE(cut.empty());
+        ASSERT_EQ(cut.back(), '\n') << "a line cut";
+        EXPECT_EQ(cut, full.substr(0, cut.size())) << "the header and the first lines of the full report";
+        const auto lines = static_cast<size_t>(std::count(cut.begin(), cut.end(), '\n') - 1);
+        const size_t output_bytes = ReadFile(output).size();
+        const size_t frames_in_file = output_bytes < header_bytes ? 0 : (output_bytes - header_bytes) / frame_bytes;
+        if (std::string(signal) == "KILL") {
+            EXPECT_GE(lines, 1u);
+            EXPECT_LE(lines, frames_in_file);
+        } else {
+            EXPECT_EQ(lines, kFed - 1u);
+            EXPECT_EQ(output_bytes, header_bytes + (kFed - 1) * frame_bytes) << "every frame with its neighbours";
+        }
     }
 }
 
