@@ -30,25 +30,25 @@ plot="$build/report_plot/rokina-plot"
 picture="${picture:-$work/damage.png}"
 
 # The capture in three stretches of damage: frames [first, end) with `count` streaks each.
-clip="$work/capture.y4m"
-if [ ! -s "$clip" ]; then
-  ffmpeg -v error -y -stream_loop 3 -i "$sample" -an -frames:v "$frames" -pix_fmt yuv420p -f yuv4mpegpipe \
-    "$work/clean.y4m"
-  header="$(head -1 "$work/clean.y4m")"
-  frame_bytes=$((6 + 768 * 576 * 3 / 2))
-  { echo "$header"; } > "$clip.part"
-  seed=1
-  for stretch in "0 1300 3" "1300 1600 60" "1600 2400 3" "2400 2450 25" "2450 $frames 3"; do
-    read -r first end count <<< "$stretch"
-    # (tail ends on a closed pipe once head has its frames)
-    { echo "$header"; { tail -c +$(( ${#header} + 2 + first * frame_bytes )) "$work/clean.y4m" || true; } |
-        head -c $(( (end - first) * frame_bytes )); } |
-      "$build/tools/streaks" --seed "$seed" --count "$count" - - /dev/null | tail -c +$(( ${#header} + 2 )) >> "$clip.part"
-    seed=$((seed + 1))
-  done
-  mv "$clip.part" "$clip"
-fi
+clip="$work/capture.y4m"  # 2 GB while it is repaired
+ffmpeg -v error -y -stream_loop 3 -i "$sample" -an -frames:v "$frames" -pix_fmt yuv420p -f yuv4mpegpipe \
+  "$work/clean.y4m"
+header="$(head -1 "$work/clean.y4m")"
+frame_bytes=$((6 + 768 * 576 * 3 / 2))
+{ echo "$header"; } > "$clip.part"
+seed=1
+for stretch in "0 1300 3" "1300 1600 60" "1600 2400 3" "2400 2450 25" "2450 $frames 3"; do
+  read -r first end count <<< "$stretch"
+  # (tail ends on a closed pipe once head has its frames)
+  { echo "$header"; { tail -c +$(( ${#header} + 2 + first * frame_bytes )) "$work/clean.y4m" || true; } |
+      head -c $(( (end - first) * frame_bytes )); } |
+    "$build/tools/streaks" --seed "$seed" --count "$count" - - /dev/null | tail -c +$(( ${#header} + 2 )) >> "$clip.part"
+  seed=$((seed + 1))
+done
+mv "$clip.part" "$clip"
+rm -f "$work/clean.y4m"
 "$rokina" --report "$work/capture.csv" "$clip" /dev/null
+rm -f "$clip"  # the report is what is kept
 "$plot" --title "vtest.avi four times over, streaks drawn in, many from 02:10 to 02:40" "$work/capture.csv" "$picture"
 
 # Two hours at 25 frames a second, as rokina writes it, damaged in two places.
