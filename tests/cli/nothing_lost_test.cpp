@@ -51,6 +51,14 @@ struct Clip {
 constexpr int kCutFrames = 3;
 constexpr int kNotHere = 77;  // what a case's script exits with where the system lacks what it needs
 
+// A sanitizer reserves terabytes of address space as a program starts, so
+// under an address-space limit such a build of rokina cannot even start.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSpaceLimitsWork = false;
+#else
+constexpr bool kAddressSpaceLimitsWork = true;
+#endif
+
 std::string RokinaArray() { return "ROKINA=(" + Rokina() + ")\n"; }
 
 Clip MakeClip(const ScratchDir& dir, const std::string& size, int frames) {
@@ -247,6 +255,10 @@ TEST(NothingLost, EveryCaseEndsWithItsMessageAndOnlyCompleteFrames) {
     for (const ProcessCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Clip& clip = std::string(c.clip) == "big.y4m" ? big : small;
+        if (!kAddressSpaceLimitsWork && c.script.find("ulimit -v") != std::string::npos) {
+            std::printf("[%s] not tried: a sanitizer's build cannot start under ulimit -v\n", c.name);
+            continue;
+        }
         // A signal that came after the end tests nothing: such a run is tried again, sooner.
         for (int attempt = 0;; ++attempt) {
             ScratchDir dir;
