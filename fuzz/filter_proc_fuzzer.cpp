@@ -41,7 +41,7 @@ FrameCallSettings Settings(FuzzedDataProvider& input) {
     FrameCallSettings settings{};
     for (int32_t track = 0; track < kTrackPasses; ++track) settings.track[track] = TrackValue(input, track);
     settings.track[kTrackPasses] = input.ConsumeIntegralInRange<int32_t>(-3, 4);
-    for (int32_t& check : settings.check) check = CheckValue(input);
+    for (int i = 0; i < kCheckCount; ++i) settings.check[i] = CheckValue(input);  // rokina.auf's two boxes
     const bool wild_frames = input.ConsumeBool();
     settings.frame = wild_frames ? input.ConsumeIntegral<int32_t>()
                                  : input.ConsumeIntegralInRange<int32_t>(-1, 4);
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t high = bytes[next_byte++ % bytes.size()];
         return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
     };
-    const FramePictures pictures =
+    const CallPictures pictures =
         MakePictures(geometry, [&](ImageRole, int32_t, int32_t) {
             const int16_t y = component();
             const int16_t cb = component();
