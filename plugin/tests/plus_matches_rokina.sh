@@ -48,20 +48,21 @@ cp "$editor_host" "$(basename "$editor_host")"
 host="./$(basename "$editor_host")"
 
 # clip | the plug-in's settings (check boxes: 0 ｲﾝﾀｰﾚｰｽ, 1 ｲﾝﾀｰﾚｰｽ判定表示, 2 フィールド単位,
-# 3 動き補償, 4 黒以下を保持, 5 補修箇所表示) | rokina's options
+# 3 動き補償, 4 黒以下を保持, 5 補修箇所表示) | rokina's options. Both decide
+# by field or whole from each untagged frame's picture, as --fields auto does.
 cases=(
-  "progressive||--fields off"
-  "woven||--fields tff"
+  "progressive||"
+  "woven||"
   "woven|--check 2=1|--fields tff"
-  "credits||--fields off"
-  "credits|--check 3=0|--fields off --motion off"
-  "progressive|--check 4=0|--fields off --lift-below-black"
-  "progressive|--check 0=0|--fields off --no-interlace"
-  "woven|--track 0=20 --track 1=4 --track 4=2|--fields tff --threshold 20 --min-run 4 --passes 2"
-  "woven444|--check 5=1|--fields tff --show-repairs"
-  "woven444|--check 5=1 --saving|--fields tff"
-  "woven444|--check 1=1|--fields off --show-comb-map --lift-below-black"
-  "woven444|--check 1=1 --saving|--fields tff"
+  "credits||"
+  "credits|--check 3=0|--motion off"
+  "progressive|--check 4=0|--lift-below-black"
+  "progressive|--check 0=0|--no-interlace"
+  "woven|--track 0=20 --track 1=4 --track 4=2|--threshold 20 --min-run 4 --passes 2"
+  "woven444|--check 5=1|--show-repairs"
+  "woven444|--check 5=1 --saving|"
+  "woven444|--check 1=1|--show-comb-map --lift-below-black"
+  "woven444|--check 1=1 --saving|"
 )
 failed=0
 for i in "${!cases[@]}"; do
