@@ -75,7 +75,11 @@ for i in "${!cases[@]}"; do
   fi
   for order in in random reverse; do
     # shellcheck disable=SC2086
-    "${runner[@]}" "$host" --order "$order" $settings rokina_plus.auf "$name.y4m" "plus.$i.y4m" 2>/dev/null
+    if ! "${runner[@]}" "$host" --order "$order" $settings rokina_plus.auf "$name.y4m" "plus.$i.y4m" 2>host.err; then
+      echo "FAILED: $name, rokina_plus.auf ${settings:-(defaults)}, frames $order order: $(cat host.err)" >&2
+      failed=1
+      continue
+    fi
     if ! cmp -s "native.$i.y4m" "plus.$i.y4m"; then
       echo "FAILED: $name, rokina_plus.auf ${settings:-(defaults)}, frames $order order, differs from rokina $options" >&2
       failed=1
