@@ -24,6 +24,23 @@ PictureCache::~PictureCache() {
     for (Entry& entry : entries_) copies_->GiveBack(std::move(entry.copy));
 }
 
+void PictureCache::SetCapacity(size_t capacity) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    capacity_ = capacity;
+    while (entries_.size() > capacity_) {
+        auto oldest = entries_.end();
+        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+            if (entry->converted && entry->holders == 0 &&
+                (oldest == entries_.end() || entry->last_use < oldest->last_use)) {
+                oldest = entry;
+            }
+        }
+        if (oldest == entries_.end()) return;
+        copies_->GiveBack(std::move(oldest->copy));
+        entries_.erase(oldest);
+    }
+}
+
 PictureCache::Hold::~Hold() {
     if (!counted_) return;
     const std::lock_guard<std::mutex> lock(cache_->mutex_);

@@ -64,6 +64,10 @@ public:
     // `convert` makes what is not here already.
     std::array<CachedFrame, 3> GetForCall(const std::array<int, 3>& frames, const CallConversion& convert);
 
+    // The most pictures kept from now on, for a host whose thread count
+    // changes: those beyond it that nobody holds are let go, oldest first.
+    void SetCapacity(size_t capacity);
+
 private:
     // Frame `frame` for the call of frame `caller`, with the copy when it is
     // the caller's own frame. While another call converts it, Get waits for
@@ -116,7 +120,7 @@ private:
     Buffers TakeUnused();
 
     const size_t pixels_;
-    const size_t capacity_;
+    size_t capacity_;
     BufferPool* const copies_;
     std::mutex mutex_;
     std::condition_variable converted_;

@@ -48,6 +48,12 @@ struct RepairInstance {
     ScratchPool neighbour_scratch;  // with motion
 };
 
+// The pictures the cache keeps for `threads` frame calls at once: each holds
+// three, most of them shared with the calls beside it, and a frame's picture
+// stays while the frames beside it are still to come. (Every frame was
+// converted once on 1 to 15 threads with this many.)
+size_t CachedPictures(int threads) { return static_cast<size_t>(2 * std::max(threads, 1) + 4); }
+
 const VSMap* Properties(const VSFrame* frame, const VSAPI* vsapi) {
     return vsapi->getFramePropertiesRO(frame);
 }
@@ -238,6 +244,11 @@ const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance
     auto* d = static_cast<RepairInstance*>(instance_data);
     const NeighbourFrames neighbours = NeighboursOf(n, d->info);
     if (activation_reason == arInitial) {
+        // The cache follows the thread count in force, which a script may
+        // raise or lower after Repair was called.
+        VSCoreInfo core_info{};
+        vsapi->getCoreInfo(core, &core_info);
+        d->pictures.SetCapacity(CachedPictures(core_info.numThreads));
         for (int i = neighbours.numbers[0]; i <= neighbours.numbers[2]; ++i) {
             vsapi->requestFrameFilter(i, d->node, frame_ctx);
         }
@@ -324,12 +335,8 @@ void VS_CC CreateRepair(const VSMap* in, VSMap* out, void*, VSCore* core, const 
     try {
         VSCoreInfo core_info{};
         vsapi->getCoreInfo(core, &core_info);
-        // Each frame call holds three pictures, most of them shared with the
-        // calls beside it; a frame's picture stays while the frames beside it
-        // are still to come. (Every frame was converted once on 1 to 15
-        // threads with this many.)
-        const auto cached = static_cast<size_t>(2 * std::max(core_info.numThreads, 1) + 4);
-        auto instance = std::make_unique<RepairInstance>(node, *info, settings, cached);
+        auto instance =
+            std::make_unique<RepairInstance>(node, *info, settings, CachedPictures(core_info.numThreads));
         instance->choices = ChoicesOf(settings, instance->format);
         ConnectEngine(settings.track, settings.check, &instance->host);
         VSVideoInfo output_info = *info;

@@ -98,6 +98,27 @@ TEST(PictureCache, OneCallAtATimeConvertsEveryFrameOnceWithItsCopy) {
     for (int f = 0; f < kFrames; ++f) EXPECT_EQ(conversions[static_cast<size_t>(f)].load(), 1) << "frame " << f;
 }
 
+// A cache made smaller (the host's thread count went down) lets its oldest
+// pictures go that nobody holds, and converts them again when asked; one made
+// larger keeps more.
+TEST(PictureCache, FollowsItsCapacityAsItChanges) {
+    constexpr int kFrames = 12;
+    for (const size_t capacity : {size_t{3}, size_t{30}}) {
+        SCOPED_TRACE("capacity from 20 to " + std::to_string(capacity));
+        BufferPool copies(kPixels);
+        PictureCache cache(kPixels, 20, &copies);
+        std::vector<std::atomic<int>> conversions(kFrames);
+        Findings findings;
+        for (int n = 0; n < kFrames; ++n) FrameCall(cache, copies, n, kFrames, conversions, findings);
+        cache.SetCapacity(capacity);
+        FrameCall(cache, copies, kFrames - 2, kFrames, conversions, findings);
+        FrameCall(cache, copies, 1, kFrames, conversions, findings);
+        EXPECT_EQ(findings.All(), "");
+        EXPECT_EQ(conversions[0].load(), capacity < kFrames ? 2 : 1) << "the oldest frame";
+        EXPECT_EQ(conversions[kFrames - 1].load(), 1) << "the newest frame";
+    }
+}
+
 // Calls of neighbouring frames on many threads at once, with caches from
 // the plugin's size for them down to one that is too small for the pictures
 // held, so that pictures are waited for, shared, evicted and converted
