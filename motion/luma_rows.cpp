@@ -1,6 +1,7 @@
 #include "motion/luma_rows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,7 +18,16 @@ std::vector<uint8_t> SearchLumaTable(const std::vector<int16_t>& to_yc) {
 
 void SampleLumaRow(const uint8_t* row, int bytes, const uint8_t* table, int32_t width, uint8_t* out) {
     if (bytes == 1) {
-        for (int32_t x = 0; x < width; ++x) out[x] = table[row[x]];
+        // Eight samples read and eight values written as one word each.
+        int32_t x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uint64_t samples;
+            std::memcpy(&samples, row + x, sizeof samples);
+            uint64_t values = 0;
+            for (int i = 0; i < 8; ++i) values |= uint64_t{table[(samples >> (8 * i)) & 0xFF]} << (8 * i);
+            std::memcpy(out + x, &values, sizeof values);
+        }
+        for (; x < width; ++x) out[x] = table[row[x]];
         return;
     }
     for (int32_t x = 0; x < width; ++x) out[x] = table[row[2 * x] | (row[2 * x + 1] << 8)];

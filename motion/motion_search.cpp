@@ -72,9 +72,9 @@ private:
     bool FirstTry(const MotionVector& v) {
         if (tried_count_ < 0) return true;
         for (int32_t i = 0; i < tried_count_; ++i) {
-            if (tried_[i] == v) return false;
+            if (tried_[i].dx == v.dx && tried_[i].dy == v.dy) return false;
         }
-        if (tried_count_ < kMaxTried) tried_[tried_count_++] = v;
+        if (tried_count_ < kMaxTried) tried_[tried_count_++] = {v.dx, v.dy};
         return true;
     }
 
@@ -90,7 +90,13 @@ private:
     const uint32_t unmoved_sad_;
     Candidate moved_;  // the best moved block so far; cost is its SAD
     static constexpr int32_t kMaxTried = 32;
-    MotionVector tried_[kMaxTried];
+    // Left unset until tried: every block of a picture makes a match, most of
+    // them (still or flat) without trying anything.
+    struct Tried {
+        int32_t dx;
+        int32_t dy;
+    };
+    Tried tried_[kMaxTried];
     int32_t tried_count_ = 0;  // -1: no list kept
 };
 
