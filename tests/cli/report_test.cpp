@@ -43,26 +43,35 @@ std::vector<ReportLine> ReportOf(const std::string& path) {
 }
 
 // The report's counts are the repairs the output file holds, frame by frame,
-// whole and by field, read from a file and from a pipe, on any number of
-// threads, in either format; each frame's time is its number over the rate.
+// by field (tagged It), whole (--fields off) and as each picture says
+// (untagged: Ip), read from a file and from a pipe, on any number of threads,
+// in either format; each frame's time is its number over the rate.
 TEST(Report, CountsAreTheRepairsInTheFilesAtEveryThreadCount) {
     ScratchDir dir;
     const Clip clip = WovenClipWithStreaks(12);
-    WriteFile(dir.Path("in.y4m"), SerializeClip(clip));
+    std::string tagged = SerializeClip(clip);
+    WriteFile(dir.Path("in.y4m"), tagged);
+    const size_t tag = tagged.find(" It");
+    ASSERT_LT(tag, tagged.find('\n'));
+    WriteFile(dir.Path("untagged.y4m"), tagged.replace(tag, 3, " Ip"));
     struct Mode {
+        const char* input;
         const char* option;
-        const char* fields;
+        const char* fields;  // "field", "whole", or empty: either, frame by frame
         const char* reason;
     };
-    for (const Mode& mode : {Mode{"", "field", "tag"}, Mode{"--fields off", "whole", "option"}}) {
+    for (const Mode& mode : {Mode{"in.y4m", "", "field", "tag"}, Mode{"in.y4m", "--fields off", "whole", "option"},
+                             Mode{"untagged.y4m", "", "", "picture"}}) {
+        int64_t by_field = 0;
         for (const bool pipe : {false, true}) {
             for (const int threads : {1, 2, 8}) {
                 const std::string report = dir.Path(threads == 2 ? "report.jsonl" : "report.csv");
                 const std::string run = Rokina() + " -q --threads " + std::to_string(threads) + " " + mode.option +
                                         " --report " + report;
-                SCOPED_TRACE(run + (pipe ? " (pipe)" : " (file)"));
-                ASSERT_EQ(Shell(pipe ? "cat " + dir.Path("in.y4m") + " | " + run + " > " + dir.Path("out.y4m")
-                                     : run + " " + dir.Path("in.y4m") + " " + dir.Path("out.y4m")),
+                const std::string input = dir.Path(mode.input);
+                SCOPED_TRACE(run + " " + mode.input + (pipe ? " (pipe)" : " (file)"));
+                ASSERT_EQ(Shell(pipe ? "cat " + input + " | " + run + " > " + dir.Path("out.y4m")
+                                     : run + " " + input + " " + dir.Path("out.y4m")),
                           0);
                 const std::vector<RepairCounts> repairs = RepairsBetween(clip, ParseClip(ReadFile(dir.Path("out.y4m"))));
                 const std::vector<ReportLine> lines = ReportOf(report);
@@ -74,10 +83,16 @@ TEST(Report, CountsAreTheRepairsInTheFilesAtEveryThreadCount) {
                     EXPECT_EQ(lines[f].repaired, repairs[f]) << "frame " << f;
                     EXPECT_NEAR(lines[f].repaired_percent, 100.0 * static_cast<double>(repairs[f].samples) / (320 * 240),
                                 1e-6);
-                    EXPECT_EQ(lines[f].as_fields, std::string(mode.fields) == "field");
+                    if (*mode.fields != '\0') {
+                        EXPECT_EQ(lines[f].as_fields, std::string(mode.fields) == "field");
+                    }
                     EXPECT_EQ(lines[f].fields_reason, mode.reason);
+                    by_field += lines[f].as_fields;
                 }
             }
+        }
+        if (*mode.fields == '\0') {
+            EXPECT_GT(by_field, 0) << "the pictures judged combed go by field";
         }
     }
 }
