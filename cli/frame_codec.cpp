@@ -17,11 +17,11 @@ FrameCodec Y4mCodec(const Y4mFormat& format) {
     codec.to_picture = [layout, scales](const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows rows) {
         SamplesToPicture(layout, *scales, samples, picture, copy, rows);
     };
-    auto search_luma = std::make_shared<const std::vector<uint8_t>>(SearchLumaTable(scales->luma.to_yc));
+    auto search_luma = std::make_shared<const SearchLumaMap>(MakeSearchLumaMap(scales->luma.to_yc));
     codec.luma_source = [layout, search_luma](const uint8_t* samples) {
         const ReadPlanes planes = PackedPlanes(layout, samples);
         return LumaSource{nullptr, planes.rows[0], planes.stride[0], static_cast<int>(layout.bytes_per_sample),
-                          search_luma->data()};
+                          search_luma.get()};
     };
     codec.store = [layout, scales](const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
                                    int32_t row_begin, int32_t row_end, ChromaRows rows) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "motion/motion_avx2.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #elif defined(__ARM_NEON)
@@ -29,27 +31,16 @@ uint32_t BlockSadPlain(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, p
 void BlockRowSads(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t width,
                   int32_t height, int32_t block, uint32_t* sads) {
     const int32_t blocks = (width + block - 1) / block;
-    int32_t first_cut = 0;  // the blocks from here on are summed one by one
-#if defined(__SSE2__) || defined(__ARM_NEON)
+    int32_t i = 0;  // the blocks before it are summed
     if (block == 16) {
-        first_cut = width / 16;
-        for (int32_t i = 0; i < first_cut; ++i) sads[i] = 0;
-        for (int32_t row = 0; row < height; ++row, a += a_stride, b += b_stride) {
-            for (int32_t i = 0; i < first_cut; ++i) {
-#if defined(__SSE2__)
-                const __m128i sad = _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * i)),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i)));
-                sads[i] += static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(sad, _mm_unpackhi_epi64(sad, sad))));
-#else
-                sads[i] += vaddlvq_u8(vabdq_u8(vld1q_u8(a + 16 * i), vld1q_u8(b + 16 * i)));
+        // Whole blocks 16 wide: each block's rows in a register, added
+        // across once; several blocks a step with AVX2.
+#if defined(ROKINA_MOTION_AVX2)
+        if (motion_avx2::Available()) i = motion_avx2::BlockRowSads16(a, a_stride, b, b_stride, width / 16, height, sads);
 #endif
-            }
-        }
-        a -= height * a_stride;
-        b -= height * b_stride;
+        for (; i < width / 16; ++i) sads[i] = BlockSad(a + 16 * i, a_stride, b + 16 * i, b_stride, 16, height);
     }
-#endif
-    for (int32_t i = first_cut; i < blocks; ++i) {
+    for (; i < blocks; ++i) {
         const int32_t x = i * block;
         sads[i] = BlockSad(a + x, a_stride, b + x, b_stride, std::min(block, width - x), height);
     }

@@ -45,7 +45,7 @@ LumaSource LumaSource::Rows(int32_t first, int32_t step) const {
 
 void LumaSource::Row(int32_t y, int32_t width, uint8_t* out) const {
     if (pixels != nullptr) return LumaRow(pixels + y * stride, width, out);
-    SampleLumaRow(samples + y * stride, bytes, table, width, out);
+    SampleLumaRow(samples + y * stride, bytes, *map, width, out);
 }
 
 void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32_t stride, bool despike,

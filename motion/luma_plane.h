@@ -25,15 +25,17 @@ struct LumaPlane {
     }
 };
 
+struct SearchLumaMap;
+
 // Where a picture's luma comes from: the filter's pixels (rows `stride`
 // pixels apart), or a host's luma samples (rows `stride` bytes apart,
-// `bytes` each) and the table that gives each sample value's SearchLuma.
+// `bytes` each) and the map that gives each sample value's SearchLuma.
 struct LumaSource {
     const PixelYC* pixels = nullptr;
     const uint8_t* samples = nullptr;
     ptrdiff_t stride = 0;
     int bytes = 1;
-    const uint8_t* table = nullptr;
+    const SearchLumaMap* map = nullptr;
 
     static LumaSource Pixels(const PixelYC* pixels, ptrdiff_t stride) { return {pixels, nullptr, stride, 1, nullptr}; }
     // Every `step`-th row from row `first` on: a field of the picture.

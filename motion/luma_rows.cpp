@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "motion/motion_avx2.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -10,13 +12,96 @@
 #include <arm_neon.h>
 #endif
 
-std::vector<uint8_t> SearchLumaTable(const std::vector<int16_t>& to_yc) {
-    std::vector<uint8_t> table(to_yc.size());
-    for (size_t i = 0; i < to_yc.size(); ++i) table[i] = SearchLuma(to_yc[i]);
-    return table;
+namespace {
+
+// One bound of the fit: t(sample) >= at_least, or t(sample) <= at_most.
+struct Bound {
+    int64_t sample;
+    bool lower;
+    int64_t value;
+};
+
+// The bounds on t = sample x scale + offset that give `map->table` through
+// t >> shift, with every sample above `cap` taken as `cap`: within a run of
+// samples of one value only its first and last matter (t rises with the
+// sample), and of the run of 0 only its last (its first may go below 0).
+std::vector<Bound> BoundsOf(const std::vector<uint8_t>& table, int32_t cap, int32_t shift) {
+    std::vector<Bound> bounds;
+    int32_t first = 0;
+    for (int32_t s = 0; s <= cap; ++s) {
+        if (s < cap && table[static_cast<size_t>(s) + 1] == table[static_cast<size_t>(s)]) continue;
+        const int64_t v = table[static_cast<size_t>(s)];
+        if (v > 0) bounds.push_back({first, true, v << shift});
+        if (v < 255) bounds.push_back({s, false, ((v + 1) << shift) - 1});
+        first = s + 1;
+    }
+    return bounds;
 }
 
-void SampleLumaRow(const uint8_t* row, int bytes, const uint8_t* table, int32_t width, uint8_t* out) {
+int64_t FloorDivide(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+}  // namespace
+
+void FitSearchLuma(SearchLumaMap* map) {
+    const std::vector<uint8_t>& table = map->table;
+    map->linear = false;
+    if (table.empty() || table.size() > 65536) return;
+    for (size_t s = 1; s < table.size(); ++s) {
+        if (table[s] < table[s - 1]) return;
+    }
+    const auto white = std::find(table.begin(), table.end(), uint8_t{255});
+    const int32_t cap = static_cast<int32_t>((white == table.end() ? table.end() - 1 : white) - table.begin());
+    // The smallest shift with a scale and offset that meet every bound:
+    // where one exists, every larger shift has one too.
+    for (int32_t shift = 0; shift <= 30; ++shift) {
+        const std::vector<Bound> bounds = BoundsOf(table, cap, shift);
+        // A scale has an offset between the bounds where every lower bound
+        // lies at or below every upper one, each taken back to sample 0.
+        int64_t least = 0;
+        int64_t most = INT32_MAX;
+        for (const Bound& low : bounds) {
+            if (!low.lower) continue;
+            for (const Bound& high : bounds) {
+                if (high.lower) continue;
+                const int64_t apart = low.sample - high.sample;
+                const int64_t room = low.value - high.value;
+                if (apart > 0) least = std::max(least, -FloorDivide(-room, apart));
+                if (apart < 0) most = std::min(most, FloorDivide(room, apart));
+            }
+        }
+        if (least > most) continue;
+        const int64_t scale = least;  // the smallest keeps the products smallest
+        int64_t lowest = INT64_MIN / 4;
+        int64_t highest = INT64_MAX / 4;
+        for (const Bound& b : bounds) {
+            if (b.lower) lowest = std::max(lowest, b.value - b.sample * scale);
+            else highest = std::min(highest, b.value - b.sample * scale);
+        }
+        if (lowest > highest) continue;
+        const int64_t offset = lowest == INT64_MIN / 4 ? std::min<int64_t>(highest, 0) : lowest;
+        if (offset < INT32_MIN || int64_t{cap} * scale + offset > INT32_MAX) return;
+        map->cap = cap;
+        map->scale = static_cast<int32_t>(scale);
+        map->offset = static_cast<int32_t>(offset);
+        map->shift = shift;
+        for (size_t s = 0; s < table.size(); ++s) {
+            if (map->Linear(static_cast<uint32_t>(s)) != table[s]) return;
+        }
+        map->linear = true;
+        return;
+    }
+}
+
+SearchLumaMap MakeSearchLumaMap(const std::vector<int16_t>& to_yc) {
+    SearchLumaMap map;
+    map.table.resize(to_yc.size());
+    for (size_t i = 0; i < to_yc.size(); ++i) map.table[i] = SearchLuma(to_yc[i]);
+    FitSearchLuma(&map);
+    return map;
+}
+
+void SampleLumaRowPlain(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    const uint8_t* table = map.table.data();
     if (bytes == 1) {
         // Eight samples read and eight values written as one word each.
         int32_t x = 0;
@@ -118,7 +203,20 @@ void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t*
     HalveRowPlain(top + 2 * x, bottom + 2 * x, width - x, out + x);
 }
 
+void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
+#if defined(ROKINA_MOTION_AVX2)
+    if (map.linear && motion_avx2::Available()) return motion_avx2::SampleLumaRow(row, bytes, map, width, out);
+#endif
+    SampleLumaRowPlain(row, bytes, map, width, out);
+}
+
 const char* LumaRowsKind() { return HaveSsse3() ? "ssse3" : "sse2"; }
+const char* SampleLumaRowKind() {
+#if defined(ROKINA_MOTION_AVX2)
+    if (motion_avx2::Available()) return "avx2";
+#endif
+    return "plain";
+}
 
 #elif defined(__ARM_NEON)
 
@@ -153,7 +251,28 @@ void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t*
     HalveRowPlain(top + 2 * x, bottom + 2 * x, width - x, out + x);
 }
 
+void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    if (!map.linear) return SampleLumaRowPlain(row, bytes, map, width, out);
+    const uint16x8_t cap = vdupq_n_u16(static_cast<uint16_t>(map.cap));
+    const int32x4_t scale = vdupq_n_s32(map.scale);
+    const int32x4_t offset = vdupq_n_s32(map.offset);
+    const int32x4_t shift = vdupq_n_s32(-map.shift);  // a negative count shifts right
+    auto four = [&](uint16x4_t samples) {
+        const int32x4_t t = vmlaq_s32(offset, vreinterpretq_s32_u32(vmovl_u16(samples)), scale);
+        return vqmovn_s32(vshlq_s32(t, shift));
+    };
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint16x8_t samples = bytes == 1 ? vmovl_u8(vld1_u8(row + x))
+                                        : vreinterpretq_u16_u8(vld1q_u8(row + 2 * x));  // little-endian
+        samples = vminq_u16(samples, cap);
+        vst1_u8(out + x, vqmovun_s16(vcombine_s16(four(vget_low_u16(samples)), four(vget_high_u16(samples)))));
+    }
+    SampleLumaRowPlain(row + bytes * x, bytes, map, width - x, out + x);
+}
+
 const char* LumaRowsKind() { return "neon"; }
+const char* SampleLumaRowKind() { return "neon"; }
 
 #else
 
@@ -164,6 +283,10 @@ void MedianRow(const uint8_t* above, const uint8_t* middle, const uint8_t* below
 void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out) {
     HalveRowPlain(top, bottom, width, out);
 }
+void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    SampleLumaRowPlain(row, bytes, map, width, out);
+}
 const char* LumaRowsKind() { return "plain"; }
+const char* SampleLumaRowKind() { return "plain"; }
 
 #endif

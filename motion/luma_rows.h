@@ -14,13 +14,39 @@
 // A filter luma on the search's 8-bit scale: y / 16, clamped to 0 ... 255.
 inline uint8_t SearchLuma(int16_t y) { return static_cast<uint8_t>(std::clamp(y >> 4, 0, 255)); }
 
-// SearchLuma of every filter luma that a table of sample values gives
-// (`to_yc`, indexed by sample value): a host that has the frame's samples
-// takes the search's luma from them, without the filter's pictures.
-std::vector<uint8_t> SearchLumaTable(const std::vector<int16_t>& to_yc);
+// SearchLuma of every sample value, for a host that has the frame's samples
+// and takes the search's luma from them, without the filter's pictures: a
+// table indexed by sample value and, where one gives the table's every entry,
+// the same as arithmetic that the vector units do many samples at a time:
+// clamp((min(sample, cap) x scale + offset) >> shift, 0, 255).
+struct SearchLumaMap {
+    std::vector<uint8_t> table;
+    bool linear = false;  // the arithmetic holds for every entry
+    int32_t cap = 0;
+    int32_t scale = 0;
+    int32_t offset = 0;
+    int32_t shift = 0;
 
-// out[x] = table[sample x of `row`]: samples `bytes` wide (1, or 2 little-endian).
-void SampleLumaRow(const uint8_t* row, int bytes, const uint8_t* table, int32_t width, uint8_t* out);
+    // The arithmetic's value for `sample`.
+    uint8_t Linear(uint32_t sample) const {
+        const int64_t t = int64_t{std::min<int64_t>(sample, cap)} * scale + offset;
+        return static_cast<uint8_t>(std::clamp<int64_t>(t >> shift, 0, 255));
+    }
+};
+
+// The map of a table of filter lumas (`to_yc`, indexed by sample value, at
+// most 2^16 entries).
+SearchLumaMap MakeSearchLumaMap(const std::vector<int16_t>& to_yc);
+
+// Fits the arithmetic to `map->table`, setting `linear` where it holds for
+// every entry: the table must not fall, and the products must fit 32 bits.
+void FitSearchLuma(SearchLumaMap* map);
+
+// out[x] = map.table[sample x of `row`]: samples `bytes` wide (1, or 2
+// little-endian). The plain form looks each sample up; the other computes a
+// linear map with AVX2 (chosen at run time) or NEON.
+void SampleLumaRowPlain(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out);
+void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out);
 
 // out[x] = SearchLuma of the pixel's luma.
 void LumaRowPlain(const PixelYC* row, int32_t width, uint8_t* out);
@@ -37,5 +63,7 @@ void HalveRowPlain(const uint8_t* top, const uint8_t* bottom, int32_t width, uin
 void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out);
 
 // Which forms LumaRow, MedianRow and HalveRow take on this processor, for
-// benchmarks and tests to show: "ssse3", "sse2", "neon" or "plain".
+// benchmarks and tests to show: "ssse3", "sse2", "neon" or "plain"; and
+// SampleLumaRow's on a linear map: "avx2", "neon" or "plain".
 const char* LumaRowsKind();
+const char* SampleLumaRowKind();

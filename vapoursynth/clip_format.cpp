@@ -45,7 +45,7 @@ ClipFormat ClipFormatOf(const VSVideoInfo& info) {
     const Y4mFormat full = SampleFormatOf(info, true);
     ClipFormat format{LayoutOf(limited), MakeFrameScales(limited), MakeFrameScales(full), limited.has_chroma ? 3 : 1,
                       {}, {}};
-    format.limited_search_luma = SearchLumaTable(format.limited.luma.to_yc);
-    format.full_search_luma = SearchLumaTable(format.full.luma.to_yc);
+    format.limited_search_luma = MakeSearchLumaMap(format.limited.luma.to_yc);
+    format.full_search_luma = MakeSearchLumaMap(format.full.luma.to_yc);
     return format;
 }

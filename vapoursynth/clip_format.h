@@ -6,6 +6,7 @@
 
 #include <VapourSynth4.h>
 
+#include "motion/luma_rows.h"
 #include "video/frame_layout.h"
 #include "video/picture_conversion.h"
 
@@ -18,8 +19,8 @@ struct ClipFormat {
     FrameScales full;
     int planes = 1;
     // The motion search's luma of every luma sample value, in each range.
-    std::vector<uint8_t> limited_search_luma;
-    std::vector<uint8_t> full_search_luma;
+    SearchLumaMap limited_search_luma;
+    SearchLumaMap full_search_luma;
 };
 
 // An empty string when the filter takes clips of this kind (constant format

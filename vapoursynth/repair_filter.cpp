@@ -150,10 +150,10 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
             // picture, as the frame's own field mode wants them, from the
             // frame's luma samples.
             if (choices.motion) {
-                const std::vector<uint8_t>& search =
+                const SearchLumaMap& search =
                     &scales == &format.full ? format.full_search_luma : format.limited_search_luma;
                 const LumaSource source{nullptr, planes.rows[0], planes.stride[0],
-                                        static_cast<int>(format.layout.bytes_per_sample), search.data()};
+                                        static_cast<int>(format.layout.bytes_per_sample), &search};
                 BuildPictureLuma(source, d->info.width, d->info.height,
                                  decision.by_field, choices.motion_settings, luma);
             }

@@ -2,11 +2,15 @@
 // random rows of every width up to a few vectors and at every offset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "motion/luma_rows.h"
 #include "tools/seeded_random.h"
+#include "video/sample_scale.h"
 
 namespace {
 
@@ -52,6 +56,92 @@ TEST(LumaRows, VectorFormsMatchThePlainOnes) {
         HalveRowPlain(a, b, width, plain.data());
         HalveRow(a, b, width, vector.data());
         ASSERT_EQ(plain, vector) << "halving, " << what;
+    }
+}
+
+// The search luma of a host's samples: the maps of every depth and range a
+// host makes take the arithmetic, and give their tables' values for every
+// sample; the vector form gives the plain one's bytes on random rows of
+// every width and offset, in samples of one byte and of two.
+TEST(SearchLumaMap, ArithmeticGivesTheTableAtEveryDepthAndRange) {
+    SeededRandom random(34);
+    for (const int depth : {8, 9, 10, 12, 14, 16}) {
+        for (const bool full : {false, true}) {
+            const SearchLumaMap map = MakeSearchLumaMap(MakeSampleScale(PlaneKind::kLuma, depth, full).to_yc);
+            const std::string what = std::to_string(depth) + " bits, " + (full ? "full" : "limited") + " range";
+            ASSERT_TRUE(map.linear) << what;
+            for (size_t sample = 0; sample < map.table.size(); ++sample) {
+                ASSERT_EQ(map.Linear(static_cast<uint32_t>(sample)), map.table[sample]) << what << ", " << sample;
+            }
+            const int bytes = depth > 8 ? 2 : 1;
+            constexpr int32_t kMost = 100;
+            for (int round = 0; round < 400; ++round) {
+                const int32_t width = random.Between(0, kMost);
+                const int32_t offset = random.Between(0, 33);
+                std::vector<uint8_t> row(static_cast<size_t>(bytes) * (kMost + 33));
+                for (uint8_t& byte : row) byte = static_cast<uint8_t>(random.Between(0, 255));
+                if (bytes == 2 && random.Between(0, 1) != 0) {
+                    // Mostly samples the depth can hold, some just past its white.
+                    for (size_t i = 1; i < row.size(); i += 2) row[i] = static_cast<uint8_t>(row[i] >> (16 - depth));
+                }
+                std::vector<uint8_t> plain(kMost, 7);
+                std::vector<uint8_t> vector(kMost, 7);
+                const uint8_t* samples = row.data() + offset;
+                SampleLumaRowPlain(samples, bytes, map, width, plain.data());
+                SampleLumaRow(samples, bytes, map, width, vector.data());
+                ASSERT_EQ(plain, vector) << SampleLumaRowKind() << ", " << what << ", width " << width << ", offset "
+                                         << offset;
+            }
+        }
+    }
+}
+
+// Tables the arithmetic cannot give are looked up, never computed wrongly:
+// one that falls somewhere, steps no line can follow, and a products too
+// large for 32 bits; a flat table and a single step still fit.
+TEST(SearchLumaMap, TablesTheArithmeticCannotGiveAreLookedUp) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> table;
+        bool linear;
+    };
+    std::vector<Case> cases;
+    std::vector<uint8_t> rising(256);
+    for (size_t i = 0; i < rising.size(); ++i) rising[i] = static_cast<uint8_t>(i);
+    cases.push_back({"identity", rising, true});
+    std::vector<uint8_t> falling = rising;
+    falling[100] = 98;
+    cases.push_back({"falls once", falling, false});
+    std::vector<uint8_t> curve(256);
+    for (size_t i = 0; i < curve.size(); ++i) curve[i] = static_cast<uint8_t>(i * i / 255);
+    cases.push_back({"square curve", curve, false});
+    cases.push_back({"flat", std::vector<uint8_t>(256, 40), true});
+    std::vector<uint8_t> step(65536, 0);
+    std::fill(step.begin() + 30000, step.end(), uint8_t{255});
+    cases.push_back({"one step to white", step, true});
+    std::vector<uint8_t> wide(65536);
+    for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint8_t>(i * 3 / 770);
+    cases.push_back({"slow rise over 16 bits", wide, true});
+    SeededRandom random(35);
+    std::vector<uint8_t> bumpy(1024);
+    int value = 0;
+    for (uint8_t& v : bumpy) v = static_cast<uint8_t>(value = std::min(255, value + random.Between(0, 1) * random.Between(0, 3)));
+    cases.push_back({"random rises", bumpy, false});
+    for (const Case& c : cases) {
+        SearchLumaMap map;
+        map.table = c.table;
+        FitSearchLuma(&map);
+        EXPECT_EQ(map.linear, c.linear) << c.name;
+        std::vector<uint8_t> samples(2 * c.table.size());
+        for (size_t i = 0; i < c.table.size(); ++i) {
+            samples[2 * i] = static_cast<uint8_t>(i);
+            samples[2 * i + 1] = static_cast<uint8_t>(i >> 8);
+        }
+        const int bytes = c.table.size() > 256 ? 2 : 1;
+        if (bytes == 1) samples.assign(c.table.begin(), c.table.end()), std::iota(samples.begin(), samples.end(), 0);
+        std::vector<uint8_t> out(c.table.size());
+        SampleLumaRow(samples.data(), bytes, map, static_cast<int32_t>(out.size()), out.data());
+        EXPECT_EQ(out, c.table) << c.name;
     }
 }
 

@@ -1,0 +1,96 @@
+// Everything in this file is compiled for AVX2 and reached only through the
+// run-time check of motion_avx2::Available().
+#include "motion/motion_avx2.h"
+
+#if defined(ROKINA_MOTION_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#include <immintrin.h>
+
+#include <algorithm>
+
+namespace motion_avx2 {
+
+bool Available() { return __builtin_cpu_supports("avx2"); }
+
+namespace {
+
+// Eight samples as 32-bit lanes through the map's arithmetic, before the clamp.
+__m256i EightLinear(__m256i samples, __m256i cap, __m256i scale, __m256i offset, __m128i shift) {
+    const __m256i t = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_min_epi32(samples, cap), scale), offset);
+    return _mm256_sra_epi32(t, shift);
+}
+
+}  // namespace
+
+// Sixteen samples a step: widened to 32 bits, min, multiply, add and shift
+// there, then packed back with the saturation that is the clamp to 0 ... 255.
+void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    const __m256i cap = _mm256_set1_epi32(map.cap);
+    const __m256i scale = _mm256_set1_epi32(map.scale);
+    const __m256i offset = _mm256_set1_epi32(map.offset);
+    const __m128i shift = _mm_cvtsi32_si128(map.shift);
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i low;
+        __m256i high;
+        if (bytes == 1) {
+            const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            low = _mm256_cvtepu8_epi32(samples);
+            high = _mm256_cvtepu8_epi32(_mm_srli_si128(samples, 8));
+        } else {
+            const __m128i* samples = reinterpret_cast<const __m128i*>(row + 2 * x);
+            low = _mm256_cvtepu16_epi32(_mm_loadu_si128(samples));
+            high = _mm256_cvtepu16_epi32(_mm_loadu_si128(samples + 1));
+        }
+        // packs_epi32 packs within each 128-bit half; the permute puts the
+        // sixteen values back in order before packus takes them to bytes.
+        const __m256i values = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(EightLinear(low, cap, scale, offset, shift), EightLinear(high, cap, scale, offset, shift)),
+            0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1)));
+    }
+    SampleLumaRowPlain(row + bytes * x, bytes, map, width - x, out + x);
+}
+
+namespace {
+
+__m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// psadbw's four 64-bit sums: the low two are the first block's, the high two the second's.
+void StorePair(__m256i sums, uint32_t* sads) {
+    const __m256i pairs = _mm256_add_epi64(sums, _mm256_srli_si256(sums, 8));
+    sads[0] = static_cast<uint32_t>(_mm256_cvtsi256_si32(pairs));
+    sads[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(pairs, 1)));
+}
+
+}  // namespace
+
+// Two blocks a step, row by row across the whole row of blocks so that the
+// reads stay in two streams (the planes come from memory here), each pair's
+// sums kept in a register's worth of memory and added across once at the end.
+int32_t BlockRowSads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t blocks,
+                       int32_t height, uint32_t* sads) {
+    constexpr int32_t kPairs = 64;  // pairs of blocks a sweep: 2048 samples
+    alignas(32) __m256i sums[kPairs];
+    const int32_t pairs = blocks / 2;
+    for (int32_t first = 0; first < pairs; first += kPairs) {
+        const int32_t count = std::min(kPairs, pairs - first);
+        for (int32_t j = 0; j < count; ++j) sums[j] = _mm256_setzero_si256();
+        const uint8_t* pa = a + 32 * first;
+        const uint8_t* pb = b + 32 * first;
+        for (int32_t row = 0; row < height; ++row, pa += a_stride, pb += b_stride) {
+            for (int32_t j = 0; j < count; ++j) {
+                sums[j] = _mm256_add_epi64(sums[j], _mm256_sad_epu8(Load(pa + 32 * j), Load(pb + 32 * j)));
+            }
+        }
+        for (int32_t j = 0; j < count; ++j) StorePair(sums[j], sads + 2 * (first + j));
+    }
+    return 2 * pairs;
+}
+
+}  // namespace motion_avx2
+
+#pragma GCC pop_options
+#endif
