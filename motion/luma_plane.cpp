@@ -56,7 +56,17 @@ void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32
 void BuildLumaPlane(const LumaSource& source, int32_t width, int32_t height, bool despike, int32_t margin,
                     LumaPlane* plane) {
     Allocate(width, height, margin, plane);
-    if (!despike || height < 3) {
+    if (despike && height >= 3 && source.samples != nullptr && source.map->linear) {
+        // The median of the samples, then its search luma, in one step: a
+        // linear map never falls, so its value of the median is the median
+        // of the values.
+        auto row = [&](int32_t y) { return source.samples + y * source.stride; };
+        source.Row(0, width, plane->At(0, 0));
+        for (int32_t y = 1; y + 1 < height; ++y) {
+            MedianSampleLumaRow(row(y - 1), row(y), row(y + 1), source.bytes, *source.map, width, plane->At(0, y));
+        }
+        source.Row(height - 1, width, plane->At(0, height - 1));
+    } else if (!despike || height < 3) {
         for (int32_t y = 0; y < height; ++y) source.Row(y, width, plane->At(0, y));
     } else {
         // The rows above, at and below the one written, each taken from the

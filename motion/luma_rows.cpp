@@ -118,6 +118,23 @@ void SampleLumaRowPlain(const uint8_t* row, int bytes, const SearchLumaMap& map,
     for (int32_t x = 0; x < width; ++x) out[x] = table[row[2 * x] | (row[2 * x + 1] << 8)];
 }
 
+namespace {
+
+uint32_t Sample(const uint8_t* row, int bytes, int32_t x) {
+    return bytes == 1 ? row[x] : uint32_t{row[2 * x]} | (uint32_t{row[2 * x + 1]} << 8);
+}
+
+}  // namespace
+
+void MedianSampleLumaRowPlain(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes,
+                              const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t a = Sample(above, bytes, x);
+        const uint32_t b = Sample(row, bytes, x);
+        out[x] = map.table[std::max(std::min(a, b), std::min(std::max(a, b), Sample(below, bytes, x)))];
+    }
+}
+
 void LumaRowPlain(const PixelYC* row, int32_t width, uint8_t* out) {
     for (int32_t x = 0; x < width; ++x) out[x] = SearchLuma(row[x].y);
 }
@@ -210,6 +227,16 @@ void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int3
     SampleLumaRowPlain(row, bytes, map, width, out);
 }
 
+void MedianSampleLumaRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes,
+                         const SearchLumaMap& map, int32_t width, uint8_t* out) {
+#if defined(ROKINA_MOTION_AVX2)
+    if (map.linear && motion_avx2::Available()) {
+        return motion_avx2::MedianSampleLumaRow(above, row, below, bytes, map, width, out);
+    }
+#endif
+    MedianSampleLumaRowPlain(above, row, below, bytes, map, width, out);
+}
+
 const char* LumaRowsKind() { return HaveSsse3() ? "ssse3" : "sse2"; }
 const char* SampleLumaRowKind() {
 #if defined(ROKINA_MOTION_AVX2)
@@ -251,8 +278,14 @@ void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t*
     HalveRowPlain(top + 2 * x, bottom + 2 * x, width - x, out + x);
 }
 
-void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
-    if (!map.linear) return SampleLumaRowPlain(row, bytes, map, width, out);
+namespace {
+
+// Eight samples a step (each the median of three rows' with kMedian): min,
+// multiply, add and shift in 32-bit lanes, then narrowed with the saturation
+// that is the clamp to 0 ... 255.
+template <bool kMedian>
+void MapRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes, const SearchLumaMap& map,
+            int32_t width, uint8_t* out) {
     const uint16x8_t cap = vdupq_n_u16(static_cast<uint16_t>(map.cap));
     const int32x4_t scale = vdupq_n_s32(map.scale);
     const int32x4_t offset = vdupq_n_s32(map.offset);
@@ -261,14 +294,38 @@ void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int3
         const int32x4_t t = vmlaq_s32(offset, vreinterpretq_s32_u32(vmovl_u16(samples)), scale);
         return vqmovn_s32(vshlq_s32(t, shift));
     };
+    auto load = [bytes](const uint8_t* p, int32_t x) {
+        return bytes == 1 ? vmovl_u8(vld1_u8(p + x)) : vreinterpretq_u16_u8(vld1q_u8(p + 2 * x));  // little-endian
+    };
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
-        uint16x8_t samples = bytes == 1 ? vmovl_u8(vld1_u8(row + x))
-                                        : vreinterpretq_u16_u8(vld1q_u8(row + 2 * x));  // little-endian
+        uint16x8_t samples = load(row, x);
+        if (kMedian) {
+            const uint16x8_t a = load(above, x);
+            samples = vmaxq_u16(vminq_u16(a, samples), vminq_u16(vmaxq_u16(a, samples), load(below, x)));
+        }
         samples = vminq_u16(samples, cap);
         vst1_u8(out + x, vqmovun_s16(vcombine_s16(four(vget_low_u16(samples)), four(vget_high_u16(samples)))));
     }
-    SampleLumaRowPlain(row + bytes * x, bytes, map, width - x, out + x);
+    const ptrdiff_t done = static_cast<ptrdiff_t>(bytes) * x;
+    if (kMedian) {
+        MedianSampleLumaRowPlain(above + done, row + done, below + done, bytes, map, width - x, out + x);
+    } else {
+        SampleLumaRowPlain(row + done, bytes, map, width - x, out + x);
+    }
+}
+
+}  // namespace
+
+void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    if (!map.linear) return SampleLumaRowPlain(row, bytes, map, width, out);
+    MapRow<false>(nullptr, row, nullptr, bytes, map, width, out);
+}
+
+void MedianSampleLumaRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes,
+                         const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    if (!map.linear) return MedianSampleLumaRowPlain(above, row, below, bytes, map, width, out);
+    MapRow<true>(above, row, below, bytes, map, width, out);
 }
 
 const char* LumaRowsKind() { return "neon"; }
@@ -285,6 +342,10 @@ void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t*
 }
 void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
     SampleLumaRowPlain(row, bytes, map, width, out);
+}
+void MedianSampleLumaRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes,
+                         const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    MedianSampleLumaRowPlain(above, row, below, bytes, map, width, out);
 }
 const char* LumaRowsKind() { return "plain"; }
 const char* SampleLumaRowKind() { return "plain"; }

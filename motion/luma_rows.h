@@ -48,6 +48,15 @@ void FitSearchLuma(SearchLumaMap* map);
 void SampleLumaRowPlain(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out);
 void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out);
 
+// out[x] = map.table[the median of samples x of `above`, `row` and `below`]:
+// the search luma of the despiking median in one step, for a map that never
+// falls (whose value of the median is the median of the values), as every
+// linear map is. The plain form takes the median and looks it up.
+void MedianSampleLumaRowPlain(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes,
+                              const SearchLumaMap& map, int32_t width, uint8_t* out);
+void MedianSampleLumaRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes,
+                         const SearchLumaMap& map, int32_t width, uint8_t* out);
+
 // out[x] = SearchLuma of the pixel's luma.
 void LumaRowPlain(const PixelYC* row, int32_t width, uint8_t* out);
 void LumaRow(const PixelYC* row, int32_t width, uint8_t* out);

@@ -21,27 +21,40 @@ __m256i EightLinear(__m256i samples, __m256i cap, __m256i scale, __m256i offset,
     return _mm256_sra_epi32(t, shift);
 }
 
-}  // namespace
-
-// Sixteen samples a step: widened to 32 bits, min, multiply, add and shift
-// there, then packed back with the saturation that is the clamp to 0 ... 255.
-void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
+// Sixteen samples a step (each the median of three rows' with kMedian):
+// widened to 32 bits, min, multiply, add and shift there, then packed back
+// with the saturation that is the clamp to 0 ... 255.
+template <bool kMedian>
+void MapRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes, const SearchLumaMap& map,
+            int32_t width, uint8_t* out) {
     const __m256i cap = _mm256_set1_epi32(map.cap);
     const __m256i scale = _mm256_set1_epi32(map.scale);
     const __m256i offset = _mm256_set1_epi32(map.offset);
     const __m128i shift = _mm_cvtsi32_si128(map.shift);
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     int32_t x = 0;
     for (; x + 16 <= width; x += 16) {
         __m256i low;
         __m256i high;
         if (bytes == 1) {
-            const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i samples = load(row + x);
+            if (kMedian) {
+                const __m128i a = load(above + x);
+                const __m128i c = load(below + x);
+                samples = _mm_max_epu8(_mm_min_epu8(a, samples), _mm_min_epu8(_mm_max_epu8(a, samples), c));
+            }
             low = _mm256_cvtepu8_epi32(samples);
             high = _mm256_cvtepu8_epi32(_mm_srli_si128(samples, 8));
         } else {
-            const __m128i* samples = reinterpret_cast<const __m128i*>(row + 2 * x);
-            low = _mm256_cvtepu16_epi32(_mm_loadu_si128(samples));
-            high = _mm256_cvtepu16_epi32(_mm_loadu_si128(samples + 1));
+            __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
+            if (kMedian) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 2 * x));
+                const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + 2 * x));
+                samples = _mm256_max_epu16(_mm256_min_epu16(a, samples),
+                                           _mm256_min_epu16(_mm256_max_epu16(a, samples), c));
+            }
+            low = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(samples));
+            high = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(samples, 1));
         }
         // packs_epi32 packs within each 128-bit half; the permute puts the
         // sixteen values back in order before packus takes them to bytes.
@@ -51,7 +64,23 @@ void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int3
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                          _mm_packus_epi16(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1)));
     }
-    SampleLumaRowPlain(row + bytes * x, bytes, map, width - x, out + x);
+    const ptrdiff_t done = static_cast<ptrdiff_t>(bytes) * x;
+    if (kMedian) {
+        MedianSampleLumaRowPlain(above + done, row + done, below + done, bytes, map, width - x, out + x);
+    } else {
+        SampleLumaRowPlain(row + done, bytes, map, width - x, out + x);
+    }
+}
+
+}  // namespace
+
+void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    MapRow<false>(nullptr, row, nullptr, bytes, map, width, out);
+}
+
+void MedianSampleLumaRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes,
+                         const SearchLumaMap& map, int32_t width, uint8_t* out) {
+    MapRow<true>(above, row, below, bytes, map, width, out);
 }
 
 namespace {

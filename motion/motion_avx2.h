@@ -17,8 +17,10 @@ namespace motion_avx2 {
 // Whether this processor has AVX2.
 bool Available();
 
-// SampleLumaRow of a linear map.
+// SampleLumaRow and MedianSampleLumaRow of a linear map.
 void SampleLumaRow(const uint8_t* row, int bytes, const SearchLumaMap& map, int32_t width, uint8_t* out);
+void MedianSampleLumaRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes,
+                         const SearchLumaMap& map, int32_t width, uint8_t* out);
 
 // The unmoved SADs of `blocks` whole blocks 16 wide side by side, `height`
 // rows (BlockRowSads' first blocks); returns how many it summed from the

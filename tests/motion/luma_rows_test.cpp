@@ -87,10 +87,17 @@ TEST(SearchLumaMap, ArithmeticGivesTheTableAtEveryDepthAndRange) {
                 std::vector<uint8_t> plain(kMost, 7);
                 std::vector<uint8_t> vector(kMost, 7);
                 const uint8_t* samples = row.data() + offset;
+                const std::string where = std::string(SampleLumaRowKind()) + ", " + what + ", width " +
+                                          std::to_string(width) + ", offset " + std::to_string(offset);
                 SampleLumaRowPlain(samples, bytes, map, width, plain.data());
                 SampleLumaRow(samples, bytes, map, width, vector.data());
-                ASSERT_EQ(plain, vector) << SampleLumaRowKind() << ", " << what << ", width " << width << ", offset "
-                                         << offset;
+                ASSERT_EQ(plain, vector) << where;
+                // The median of three rows, the others shifted copies of this one.
+                const uint8_t* above = row.data() + random.Between(0, 33);
+                const uint8_t* below = row.data() + random.Between(0, 33);
+                MedianSampleLumaRowPlain(above, samples, below, bytes, map, width, plain.data());
+                MedianSampleLumaRow(above, samples, below, bytes, map, width, vector.data());
+                ASSERT_EQ(plain, vector) << "median, " << where;
             }
         }
     }
