@@ -6,19 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "video/sample_rows.h"
+
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "pixels are written as little-endian words");
-
-template <size_t kBytes>
-uint32_t LoadSample(const uint8_t* plane, size_t index) {
-    if constexpr (kBytes == 1) {
-        return plane[index];
-    } else {
-        const uint8_t* p = plane + 2 * index;
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-    }
-}
 
 template <size_t kBytes>
 void StoreSample(uint8_t* plane, size_t index, uint16_t value) {
@@ -41,76 +33,39 @@ int16_t RoundedMean(int64_t sum, int64_t n) {
     return static_cast<int16_t>(sum >= 0 ? (sum + half) / n : -((-sum + half) / n));
 }
 
-uint64_t Bits(int16_t value) { return static_cast<uint16_t>(value); }
-
-// Whole pixels go out as one 8-byte and one 4-byte word per pair (or a 2-byte
-// and a 4-byte word each), not as three 2-byte stores per pixel.
-void StorePair(PixelYC* at, int16_t y0, int16_t y1, uint32_t cb_cr) {
-    const uint64_t first = Bits(y0) | (uint64_t{cb_cr} << 16) | (Bits(y1) << 48);
-    std::memcpy(at, &first, sizeof first);
-    std::memcpy(reinterpret_cast<uint8_t*>(at) + sizeof first, &cb_cr, sizeof cb_cr);
-}
-
-void StorePixel(PixelYC* at, int16_t y, uint32_t cb_cr) {
-    std::memcpy(at, &y, sizeof y);
-    std::memcpy(reinterpret_cast<uint8_t*>(at) + sizeof y, &cb_cr, sizeof cb_cr);
-}
-
-// One row of pixels at a time: the row's chroma samples are converted once
-// (cb and cr side by side, as they lie in a pixel), then every pixel is
-// written whole, with the chroma it shares.
-template <size_t kBytes>
+// One row of pixels at a time: the row's lumas converted, and its chroma
+// row's samples unless the row before took the same (cb and cr side by
+// side, as they lie in a pixel), then every pixel written whole, with the
+// chroma it shares, into the picture and the copy.
 void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
                      PixelYC* picture, PixelYC* copy, ChromaRows rows) {
-    const int16_t* const luma = scales.luma.to_yc.data();
-    const int16_t* const chroma = scales.chroma.to_yc.data();
     const auto width = static_cast<size_t>(layout.width);
     const auto chroma_width = static_cast<size_t>(layout.chroma_width);
-    const int shift_x = layout.chroma_shift_x;
-    const auto copy_row = [&](size_t first) {
-        if (copy != nullptr) std::memcpy(copy + first, picture + first, width * sizeof(PixelYC));
-    };
-    if (chroma_width == 0) {
-        for (int32_t r = 0; r < layout.height; ++r) {
-            const size_t first = PixelIndex(layout, r, 0);
-            const uint8_t* const luma_row = planes.rows[0] + r * planes.stride[0];
-            for (size_t c = 0; c < width; ++c) {
-                StorePixel(picture + first + c, luma[LoadSample<kBytes>(luma_row, c)], 0);
-            }
-            copy_row(first);
-        }
-        return;
-    }
+    const int bytes = static_cast<int>(layout.bytes_per_sample);
+    std::vector<int16_t> values(width + 2 * chroma_width);
+    int16_t* const luma = values.data();
+    int16_t* const cb = luma + width;
+    int16_t* const cr = cb + chroma_width;
     // Two converted chroma rows, an even and an odd one: whole frames take
     // them in turn, field pixel rows alternate between them.
-    std::vector<uint32_t> cb_cr_rows[2] = {std::vector<uint32_t>(chroma_width), std::vector<uint32_t>(chroma_width)};
+    std::vector<uint32_t> pairs(2 * chroma_width);
     int32_t converted[2] = {-1, -1};
     for (int32_t r = 0; r < layout.height; ++r) {
-        const int32_t chroma_row = ChromaRowOf(r, layout.height, layout.chroma_shift_y, rows);
-        std::vector<uint32_t>& cb_cr_row = cb_cr_rows[chroma_row & 1];
-        if (converted[chroma_row & 1] != chroma_row) {
-            converted[chroma_row & 1] = chroma_row;
-            const uint8_t* const cb_row = planes.rows[1] + chroma_row * planes.stride[1];
-            const uint8_t* const cr_row = planes.rows[2] + chroma_row * planes.stride[2];
-            for (size_t cx = 0; cx < chroma_width; ++cx) {
-                const int16_t cb = chroma[LoadSample<kBytes>(cb_row, cx)];
-                const int16_t cr = chroma[LoadSample<kBytes>(cr_row, cx)];
-                cb_cr_row[cx] = static_cast<uint32_t>(Bits(cb) | (Bits(cr) << 16));
+        const uint32_t* cb_cr = nullptr;
+        if (chroma_width != 0) {
+            const int32_t chroma_row = ChromaRowOf(r, layout.height, layout.chroma_shift_y, rows);
+            uint32_t* const row_pairs = pairs.data() + static_cast<size_t>(chroma_row & 1) * chroma_width;
+            if (converted[chroma_row & 1] != chroma_row) {
+                converted[chroma_row & 1] = chroma_row;
+                SampleValues(planes.rows[1] + chroma_row * planes.stride[1], bytes, chroma_width, scales.chroma, cb);
+                SampleValues(planes.rows[2] + chroma_row * planes.stride[2], bytes, chroma_width, scales.chroma, cr);
+                ChromaPairs(cb, cr, chroma_width, row_pairs);
             }
+            cb_cr = row_pairs;
         }
+        SampleValues(planes.rows[0] + r * planes.stride[0], bytes, width, scales.luma, luma);
         const size_t first = PixelIndex(layout, r, 0);
-        PixelYC* const row = picture + first;
-        const uint8_t* const luma_row = planes.rows[0] + r * planes.stride[0];
-        const uint32_t* const cb_cr = cb_cr_row.data();
-        size_t c = 0;
-        if (shift_x == 1) {
-            for (; c + 1 < width; c += 2) {
-                StorePair(row + c, luma[LoadSample<kBytes>(luma_row, c)], luma[LoadSample<kBytes>(luma_row, c + 1)],
-                          cb_cr[c >> 1]);
-            }
-        }
-        for (; c < width; ++c) StorePixel(row + c, luma[LoadSample<kBytes>(luma_row, c)], cb_cr[c >> shift_x]);
-        copy_row(first);
+        PixelRow(luma, cb_cr, width, layout.chroma_shift_x, picture + first, copy != nullptr ? copy + first : nullptr);
     }
 }
 
@@ -227,11 +182,7 @@ FrameScales MakeFrameScales(const Y4mFormat& format) {
 
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
                       PixelYC* picture, PixelYC* copy, ChromaRows rows) {
-    if (layout.bytes_per_sample == 1) {
-        PlanesToPicture<1>(layout, scales, planes, picture, copy, rows);
-    } else {
-        PlanesToPicture<2>(layout, scales, planes, picture, copy, rows);
-    }
+    PlanesToPicture(layout, scales, planes, picture, copy, rows);
 }
 
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -20,7 +21,67 @@ Mapping MappingOf(PlaneKind kind, int bit_depth, bool full_range) {
     return full_range ? Mapping{128 * unit, top} : Mapping{128 * unit, 224 * unit};
 }
 
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+// Whether every intermediate value of `line` fits its lane for d in [d_min, d_max].
+bool Fits(const SampleLine& line, int64_t d_min, int64_t d_max) {
+    if (d_min < std::numeric_limits<int16_t>::min() || d_max > std::numeric_limits<int16_t>::max()) return false;
+    const int64_t multiplier = int64_t{line.low} + line.high;
+    for (const int64_t d : {d_min, d_max}) {
+        const int64_t product = d * multiplier;
+        if (product < kInt32Min || product > kInt32Max) return false;
+        if (product + line.bias < kInt32Min || product + line.bias > kInt32Max) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+int16_t LineValue(const SampleLine& line, uint32_t sample) {
+    const int32_t d = static_cast<int32_t>(sample) - line.offset;
+    const auto sum = static_cast<int32_t>(int64_t{d} * line.low + int64_t{d} * line.high + line.bias);
+    return static_cast<int16_t>(std::clamp(sum >> line.shift, -32768, 32767));
+}
+
+SampleLine FindSampleLine(const std::vector<int16_t>& to_yc, uint32_t top, double slope, int32_t offset) {
+    const int64_t d_min = -int64_t{offset};
+    const int64_t d_max = int64_t{top} - offset;
+    if (top >= to_yc.size() || d_min < std::numeric_limits<int16_t>::min() ||
+        d_max > std::numeric_limits<int16_t>::max()) {
+        return {};
+    }
+    // For each shift, the few multipliers nearest the ideal one; a bias that
+    // puts every sample's value into its step, if any does.
+    for (int shift = 0; shift <= 24; ++shift) {
+        const double step = std::ldexp(1.0, shift);
+        const auto ideal = static_cast<int64_t>(std::floor(slope * step));
+        for (int64_t multiplier = std::max<int64_t>(1, ideal - 2); multiplier <= ideal + 3; ++multiplier) {
+            if (multiplier > 2 * int64_t{std::numeric_limits<int16_t>::max()}) break;
+            int64_t lowest = std::numeric_limits<int64_t>::min();
+            int64_t highest = std::numeric_limits<int64_t>::max();
+            const auto one = static_cast<int64_t>(step);
+            for (uint32_t s = 0; s <= top && lowest <= highest; ++s) {
+                const int64_t d = int64_t{s} - offset;
+                lowest = std::max(lowest, int64_t{to_yc[s]} * one - d * multiplier);
+                highest = std::min(highest, (int64_t{to_yc[s]} + 1) * one - 1 - d * multiplier);
+            }
+            if (lowest > highest) continue;
+            SampleLine line;
+            line.exact = true;
+            line.offset = offset;
+            line.low = static_cast<int16_t>(multiplier / 2);
+            line.high = static_cast<int16_t>(multiplier - multiplier / 2);
+            line.bias = static_cast<int32_t>(std::clamp<int64_t>(0, lowest, highest));
+            line.shift = shift;
+            if (!Fits(line, d_min, d_max)) continue;
+            bool same = true;
+            for (uint32_t s = 0; s <= top && same; ++s) same = LineValue(line, s) == to_yc[s];
+            if (same) return line;
+        }
+    }
+    return {};
+}
 
 SampleScale MakeSampleScale(PlaneKind kind, int bit_depth, bool full_range) {
     const Mapping mapping = MappingOf(kind, bit_depth, full_range);
@@ -38,5 +99,7 @@ SampleScale MakeSampleScale(PlaneKind kind, int bit_depth, bool full_range) {
             std::lround(static_cast<double>(value) * mapping.span / 4096.0 + mapping.zero);
         scale.from_yc[static_cast<uint16_t>(value)] = static_cast<uint16_t>(std::clamp(sample, 0L, top));
     }
+    scale.top = static_cast<uint32_t>(top);
+    scale.line = FindSampleLine(scale.to_yc, scale.top, 4096.0 / mapping.span, static_cast<int32_t>(mapping.zero));
     return scale;
 }
