@@ -46,28 +46,58 @@ namespace sse2 {
 
 __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
-// Eight values from eight samples, widened to 16 bits, by the scale's line.
-__m128i LineOfEight(__m128i samples, const SampleLine& line) {
-    const __m128i d = _mm_sub_epi16(samples, _mm_set1_epi16(static_cast<int16_t>(line.offset)));
-    const __m128i multiplier = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(line.low)) |
-                                              (static_cast<int32_t>(line.high) << 16));
-    const __m128i bias = _mm_set1_epi32(line.bias);
-    const __m128i shift = _mm_cvtsi32_si128(line.shift);
-    const __m128i low = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(d, d), multiplier), bias), shift);
-    const __m128i high = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(d, d), multiplier), bias), shift);
-    return _mm_packs_epi32(low, high);
+// A 16-bit factor f as the pair (f / 2, f - f / 2), so that one pmaddwd of
+// (d, d) by it gives d * f in each 32-bit lane.
+__m128i FactorPair(int32_t f) {
+    return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(f / 2)) | ((f - f / 2) << 16));
 }
 
-void Values(const uint8_t* row, int bytes, size_t count, const SampleScale& scale, int16_t* out) {
-    const SampleLine& line = scale.line;
-    if (!line.exact) return plain::Values(row, bytes, count, scale, out);
+// A scale's line in registers, read once for a row (the stores of the
+// values could otherwise be taken to change it). A multiplier of more than
+// 16 bits is taken as high * 65536 + low; the sums wrap as 32-bit numbers,
+// and the line's d * multiplier + bias is within 32 bits, so its value
+// comes out whole.
+struct Line {
+    explicit Line(const SampleLine& line)
+        : offset(_mm_set1_epi16(static_cast<int16_t>(line.offset))),
+          wide(line.multiplier > 65534),
+          low(FactorPair(wide ? line.multiplier & 0xffff : line.multiplier)),
+          high(FactorPair(wide ? line.multiplier >> 16 : 0)),
+          bias(_mm_set1_epi32(line.bias)),
+          shift(_mm_cvtsi32_si128(line.shift)) {}
+
+    template <bool kWide>
+    __m128i Four(__m128i pairs) const {
+        __m128i sum = _mm_add_epi32(_mm_madd_epi16(pairs, low), bias);
+        if constexpr (kWide) sum = _mm_add_epi32(sum, _mm_slli_epi32(_mm_madd_epi16(pairs, high), 16));
+        return _mm_sra_epi32(sum, shift);
+    }
+
+    // Eight values from eight samples widened to 16 bits.
+    template <bool kWide>
+    __m128i Of(__m128i samples) const {
+        const __m128i d = _mm_sub_epi16(samples, offset);
+        return _mm_packs_epi32(Four<kWide>(_mm_unpacklo_epi16(d, d)), Four<kWide>(_mm_unpackhi_epi16(d, d)));
+    }
+
+    __m128i offset;
+    bool wide;
+    __m128i low;   // the multiplier's low 16 bits (all of it unless wide), as a factor pair
+    __m128i high;  // its high bits, when wide
+    __m128i bias;
+    __m128i shift;
+};
+
+template <bool kWide>
+void LineValues(const uint8_t* row, int bytes, size_t count, const SampleScale& scale, const Line& line,
+                int16_t* out) {
     size_t i = 0;
     if (bytes == 1) {
         const __m128i zero = _mm_setzero_si128();
         for (; i + 16 <= count; i += 16) {
             const __m128i samples = Load(row + i);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), LineOfEight(_mm_unpacklo_epi8(samples, zero), line));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), LineOfEight(_mm_unpackhi_epi8(samples, zero), line));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), line.Of<kWide>(_mm_unpacklo_epi8(samples, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), line.Of<kWide>(_mm_unpackhi_epi8(samples, zero)));
         }
     } else {
         // Words above the bit depth's top (not valid samples, but possible in
@@ -80,10 +110,17 @@ void Values(const uint8_t* row, int bytes, size_t count, const SampleScale& scal
                 plain::Values(row + 2 * i, bytes, 8, scale, out + i);
                 continue;
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), LineOfEight(samples, line));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), line.Of<kWide>(samples));
         }
     }
     plain::Values(row + i * static_cast<size_t>(bytes), bytes, count - i, scale, out + i);
+}
+
+void Values(const uint8_t* row, int bytes, size_t count, const SampleScale& scale, int16_t* out) {
+    if (!scale.line.exact) return plain::Values(row, bytes, count, scale, out);
+    const Line line(scale.line);
+    if (line.wide) return LineValues<true>(row, bytes, count, scale, line, out);
+    LineValues<false>(row, bytes, count, scale, line, out);
 }
 
 void Pairs(const int16_t* cb, const int16_t* cr, size_t count, uint32_t* out) {
@@ -191,38 +228,53 @@ void Pixels(const int16_t* y, const uint32_t* cb_cr, size_t width, int shift_x, 
 
 namespace neon {
 
-// Eight values from eight samples, widened to 16 bits, by the scale's line.
-int16x8_t LineOfEight(uint16x8_t samples, const SampleLine& line) {
-    const int16x8_t d = vsubq_s16(vreinterpretq_s16_u16(samples), vdupq_n_s16(static_cast<int16_t>(line.offset)));
-    const int32x4_t bias = vdupq_n_s32(line.bias);
-    const int32x4_t shift = vdupq_n_s32(-line.shift);
-    int32x4_t low = vmlal_n_s16(vmull_n_s16(vget_low_s16(d), line.low), vget_low_s16(d), line.high);
-    int32x4_t high = vmlal_n_s16(vmull_n_s16(vget_high_s16(d), line.low), vget_high_s16(d), line.high);
-    low = vshlq_s32(vaddq_s32(low, bias), shift);
-    high = vshlq_s32(vaddq_s32(high, bias), shift);
-    return vcombine_s16(vqmovn_s32(low), vqmovn_s32(high));
-}
+// A scale's line in registers, read once for a row (the stores of the
+// values could otherwise be taken to change it). d * multiplier + bias is
+// within 32 bits, so the 32-bit lanes hold it whole.
+struct Line {
+    explicit Line(const SampleLine& line)
+        : offset(vdupq_n_s16(static_cast<int16_t>(line.offset))),
+          multiplier(line.multiplier),
+          bias(vdupq_n_s32(line.bias)),
+          shift(vdupq_n_s32(-line.shift)) {}
+
+    int16x4_t Four(int16x4_t d) const {
+        return vqmovn_s32(vshlq_s32(vmlaq_n_s32(bias, vmovl_s16(d), multiplier), shift));
+    }
+
+    // Eight values from eight samples widened to 16 bits.
+    int16x8_t Of(uint16x8_t samples) const {
+        const int16x8_t d = vsubq_s16(vreinterpretq_s16_u16(samples), offset);
+        return vcombine_s16(Four(vget_low_s16(d)), Four(vget_high_s16(d)));
+    }
+
+    int16x8_t offset;
+    int32_t multiplier;
+    int32x4_t bias;
+    int32x4_t shift;  // negative: to the right
+};
 
 void Values(const uint8_t* row, int bytes, size_t count, const SampleScale& scale, int16_t* out) {
-    const SampleLine& line = scale.line;
-    if (!line.exact) return plain::Values(row, bytes, count, scale, out);
+    if (!scale.line.exact) return plain::Values(row, bytes, count, scale, out);
+    const Line line(scale.line);
+    const uint32_t top = scale.top;
     size_t i = 0;
     if (bytes == 1) {
         for (; i + 16 <= count; i += 16) {
             const uint8x16_t samples = vld1q_u8(row + i);
-            vst1q_s16(out + i, LineOfEight(vmovl_u8(vget_low_u8(samples)), line));
-            vst1q_s16(out + i + 8, LineOfEight(vmovl_u8(vget_high_u8(samples)), line));
+            vst1q_s16(out + i, line.Of(vmovl_u8(vget_low_u8(samples))));
+            vst1q_s16(out + i + 8, line.Of(vmovl_u8(vget_high_u8(samples))));
         }
     } else {
         // Words above the bit depth's top (not valid samples, but possible in
         // a stream) take the table's values.
         for (; i + 8 <= count; i += 8) {
             const uint16x8_t samples = vreinterpretq_u16_u8(vld1q_u8(row + 2 * i));
-            if (vmaxvq_u16(samples) > scale.top) {
+            if (vmaxvq_u16(samples) > top) {
                 plain::Values(row + 2 * i, bytes, 8, scale, out + i);
                 continue;
             }
-            vst1q_s16(out + i, LineOfEight(samples, line));
+            vst1q_s16(out + i, line.Of(samples));
         }
     }
     plain::Values(row + i * static_cast<size_t>(bytes), bytes, count - i, scale, out + i);

@@ -24,14 +24,12 @@ Mapping MappingOf(PlaneKind kind, int bit_depth, bool full_range) {
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-// Whether every intermediate value of `line` fits its lane for d in [d_min, d_max].
+// Whether d * multiplier + bias fits 32 bits for d in [d_min, d_max] (it
+// is linear in d: its ends are enough).
 bool Fits(const SampleLine& line, int64_t d_min, int64_t d_max) {
-    if (d_min < std::numeric_limits<int16_t>::min() || d_max > std::numeric_limits<int16_t>::max()) return false;
-    const int64_t multiplier = int64_t{line.low} + line.high;
     for (const int64_t d : {d_min, d_max}) {
-        const int64_t product = d * multiplier;
-        if (product < kInt32Min || product > kInt32Max) return false;
-        if (product + line.bias < kInt32Min || product + line.bias > kInt32Max) return false;
+        const int64_t sum = d * line.multiplier + line.bias;
+        if (sum < kInt32Min || sum > kInt32Max) return false;
     }
     return true;
 }
@@ -39,8 +37,8 @@ bool Fits(const SampleLine& line, int64_t d_min, int64_t d_max) {
 }  // namespace
 
 int16_t LineValue(const SampleLine& line, uint32_t sample) {
-    const int32_t d = static_cast<int32_t>(sample) - line.offset;
-    const auto sum = static_cast<int32_t>(int64_t{d} * line.low + int64_t{d} * line.high + line.bias);
+    const int64_t d = int64_t{sample} - line.offset;
+    const auto sum = static_cast<int32_t>(d * line.multiplier + line.bias);
     return static_cast<int16_t>(std::clamp(sum >> line.shift, -32768, 32767));
 }
 
@@ -53,11 +51,11 @@ SampleLine FindSampleLine(const std::vector<int16_t>& to_yc, uint32_t top, doubl
     }
     // For each shift, the few multipliers nearest the ideal one; a bias that
     // puts every sample's value into its step, if any does.
-    for (int shift = 0; shift <= 24; ++shift) {
+    for (int shift = 0; shift <= 30; ++shift) {
         const double step = std::ldexp(1.0, shift);
         const auto ideal = static_cast<int64_t>(std::floor(slope * step));
         for (int64_t multiplier = std::max<int64_t>(1, ideal - 2); multiplier <= ideal + 3; ++multiplier) {
-            if (multiplier > 2 * int64_t{std::numeric_limits<int16_t>::max()}) break;
+            if (multiplier > kInt32Max) break;
             int64_t lowest = std::numeric_limits<int64_t>::min();
             int64_t highest = std::numeric_limits<int64_t>::max();
             const auto one = static_cast<int64_t>(step);
@@ -66,13 +64,13 @@ SampleLine FindSampleLine(const std::vector<int16_t>& to_yc, uint32_t top, doubl
                 lowest = std::max(lowest, int64_t{to_yc[s]} * one - d * multiplier);
                 highest = std::min(highest, (int64_t{to_yc[s]} + 1) * one - 1 - d * multiplier);
             }
-            if (lowest > highest) continue;
+            const int64_t bias = std::clamp<int64_t>(0, lowest, highest);
+            if (lowest > highest || bias < kInt32Min || bias > kInt32Max) continue;
             SampleLine line;
             line.exact = true;
             line.offset = offset;
-            line.low = static_cast<int16_t>(multiplier / 2);
-            line.high = static_cast<int16_t>(multiplier - multiplier / 2);
-            line.bias = static_cast<int32_t>(std::clamp<int64_t>(0, lowest, highest));
+            line.multiplier = static_cast<int32_t>(multiplier);
+            line.bias = static_cast<int32_t>(bias);
             line.shift = shift;
             if (!Fits(line, d_min, d_max)) continue;
             bool same = true;

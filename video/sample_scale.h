@@ -6,17 +6,14 @@
 #include "host/pixel_yc.h"
 
 // The conversion to YC as integer arithmetic, where it gives every valid
-// sample's value exactly: with d = sample - offset,
+// sample's value exactly: with d = sample - offset (within 16 bits),
 //   value = (d * multiplier + bias) >> shift
-// (d * multiplier at most 2^31 in size, the sum within 32 bits, the shift
-// arithmetic), saturated to 16 bits. multiplier is the sum of two 16-bit
-// halves so that vector code can form d * multiplier with one
-// multiply-and-add of (d, d) by (low, high).
+// with d * multiplier + bias within 32 bits and the shift arithmetic,
+// saturated to 16 bits.
 struct SampleLine {
     bool exact = false;   // false: only the table gives the values
     int32_t offset = 0;
-    int16_t low = 0;      // low + high = multiplier
-    int16_t high = 0;
+    int32_t multiplier = 0;
     int32_t bias = 0;
     int shift = 0;
 };
@@ -43,6 +40,6 @@ SampleScale MakeSampleScale(PlaneKind kind, int bit_depth, bool full_range);
 int16_t LineValue(const SampleLine& line, uint32_t sample);
 
 // A line that gives to_yc[s] for every s <= top, if there is one whose
-// intermediate values fit (d within 16 bits, the products and sums within
-// 32), else one with exact false. slope is the table's ideal slope.
+// values fit (d within 16 bits, d * multiplier + bias within 32), else one
+// with exact false. slope is the table's ideal slope.
 SampleLine FindSampleLine(const std::vector<int16_t>& to_yc, uint32_t top, double slope, int32_t offset);
