@@ -53,6 +53,58 @@ struct RandomFrame {
     std::vector<PixelYC> picture;
 };
 
+// Every pixel of pictures of many widths (below, at and past the vector
+// widths, odd ones) and heights, whole and by field, in every format, holds
+// the table's values of its luma sample and of the chroma samples its row
+// takes; 16-bit words above the bit depth's top among them.
+TEST(PictureConversion, EveryPixelHoldsItsSamplesValues) {
+    const int32_t sizes[][2] = {{1, 1}, {2, 2}, {7, 5}, {16, 4}, {17, 6}, {33, 10}, {37, 13}, {64, 9}, {70, 3}};
+    std::mt19937 random(11);
+    for (const char* colour : kFormats) {
+        const FrameScales scales = MakeFrameScales(FormatOf(std::string("YUV4MPEG2 W1 H1 ") + colour));
+        for (const auto& size : sizes) {
+            for (const ChromaRows rows : {ChromaRows::kFrame, ChromaRows::kFields}) {
+                const std::string header = "YUV4MPEG2 W" + std::to_string(size[0]) + " H" + std::to_string(size[1]) + " " + colour;
+                SCOPED_TRACE(header + (rows == ChromaRows::kFields ? ", by field" : ""));
+                const Y4mFormat format = FormatOf(header);
+                const FrameLayout layout = LayoutOf(format);
+                std::vector<uint8_t> samples = RandomSamples(layout, format.bit_depth, random());
+                if (layout.bytes_per_sample == 2) {
+                    for (size_t i = 1; i < samples.size(); i += 2 * 7) samples[i] = static_cast<uint8_t>(random());
+                }
+                const auto sample = [&](int plane, int32_t row, int32_t column) {
+                    const int32_t plane_width = plane == 0 ? layout.width : layout.chroma_width;
+                    const size_t first = plane == 0 ? 0 : layout.luma_bytes + static_cast<size_t>(plane - 1) * layout.chroma_bytes;
+                    const size_t at = first + (static_cast<size_t>(row) * static_cast<size_t>(plane_width) +
+                                               static_cast<size_t>(column)) * layout.bytes_per_sample;
+                    return layout.bytes_per_sample == 1 ? uint32_t{samples[at]}
+                                                        : uint32_t{samples[at]} | (uint32_t{samples[at + 1]} << 8);
+                };
+                const size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
+                std::vector<PixelYC> picture(pixels);
+                std::vector<PixelYC> copy(pixels);
+                SamplesToPicture(layout, scales, samples.data(), picture.data(), copy.data(), rows);
+                ASSERT_EQ(0, std::memcmp(picture.data(), copy.data(), pixels * sizeof(PixelYC)));
+                for (int32_t r = 0; r < layout.height; ++r) {
+                    for (int32_t c = 0; c < layout.width; ++c) {
+                        const PixelYC& p = picture[static_cast<size_t>(r * layout.width + c)];
+                        ASSERT_EQ(p.y, scales.luma.ToYC(sample(0, r, c))) << r << ", " << c;
+                        if (!format.has_chroma) {
+                            ASSERT_EQ(p.cb, 0);
+                            ASSERT_EQ(p.cr, 0);
+                            continue;
+                        }
+                        const int32_t cy = ChromaRowOf(r, layout.height, layout.chroma_shift_y, rows);
+                        const int32_t cx = c >> layout.chroma_shift_x;
+                        ASSERT_EQ(p.cb, scales.chroma.ToYC(sample(1, cy, cx))) << r << ", " << c;
+                        ASSERT_EQ(p.cr, scales.chroma.ToYC(sample(2, cy, cx))) << r << ", " << c;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PictureConversion, UntouchedPicturesGiveBackEverySampleBitForBit) {
     for (const char* colour : kFormats) {
         SCOPED_TRACE(colour);

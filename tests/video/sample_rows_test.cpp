@@ -31,13 +31,14 @@ std::string Describe(const ScaleCase& c) {
            (c.full_range ? " full" : " limited");
 }
 
-// 8-bit samples, most footage, are converted by arithmetic rather than by
-// looking each up; the line found must give every sample's table value.
-TEST(SampleRows, EightBitScalesAreExactLines) {
+// Samples of up to 12 bits (8 and 10 are most footage) are converted by
+// arithmetic rather than by looking each up; the line found must give every
+// sample's table value.
+TEST(SampleRows, ScalesUpTo12BitsAreExactLines) {
     for (const ScaleCase& c : EveryScale()) {
         SCOPED_TRACE(Describe(c));
         const SampleScale scale = MakeSampleScale(c.kind, c.bit_depth, c.full_range);
-        if (c.bit_depth == 8) {
+        if (c.bit_depth <= 12) {
             EXPECT_TRUE(scale.line.exact);
         }
         if (!scale.line.exact) continue;
