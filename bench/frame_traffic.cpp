@@ -59,10 +59,10 @@ public:
                 samples_[i][p] = static_cast<uint8_t>(std::clamp(clip_.frames[i][p].y / 16 + 16, 0, 255));
             }
             pictures_[i].resize(pixels);
-            edit_.resize(pixels);
-            codec_.to_picture(samples_[i].data(), pictures_[i].data(), edit_.data(), ChromaRows::kFrame);
+            codec_.to_picture(samples_[i].data(), pictures_[i].data(), nullptr, ChromaRows::kFrame);
             BuildPictureLuma(pictures_[i].data(), kWidth, kHeight, false, MotionSettings{}, &luma_[i]);
         }
+        edit_.resize(pixels);
         temp_.resize(pixels);
         work_samples_ = samples_[1];
         int32_t track[kTrackCount];
@@ -78,7 +78,9 @@ public:
     size_t Pixels() const { return static_cast<size_t>(kWidth) * kHeight; }
     const FrameCodec& Codec() const { return codec_; }
 
-    void Convert() { codec_.to_picture(samples_[1].data(), pictures_[1].data(), edit_.data(), ChromaRows::kFrame); }
+    // As rokina converts a frame: into its picture alone, which the frame
+    // call reads as it is.
+    void Convert() { codec_.to_picture(samples_[1].data(), pictures_[1].data(), nullptr, ChromaRows::kFrame); }
 
     // As rokina builds them: from the frame's luma samples.
     void BuildLuma() {
@@ -91,7 +93,7 @@ public:
     // result settled and stored back into the samples band by band.
     void Repair(Path path) {
         std::copy(samples_[1].begin(), samples_[1].end(), work_samples_.begin());
-        codec_.to_picture(work_samples_.data(), pictures_[1].data(), edit_.data(), ChromaRows::kFrame);
+        codec_.to_picture(work_samples_.data(), pictures_[1].data(), nullptr, ChromaRows::kFrame);
         FramePictures pictures{pictures_[0].data(), pictures_[1].data(), pictures_[2].data(), kWidth, kHeight, 1, 3};
         FrameChoices choices;
         choices.motion = path != Path::kMotionOff;
@@ -101,12 +103,19 @@ public:
         }
         uint8_t* samples = work_samples_.data();
         const PixelYC* original = pictures_[1].data();
-        RepairFrame(path == Path::kCopies ? plugin_ : linked_, pictures, choices, edit_.data(), temp_.data(),
-                    &scratch_, [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, bool changed) {
-                        if (!changed) return;
-                        codec_.store(original, picture, samples, row_begin, row_end, ChromaRows::kFrame);
+        const FrameResult result = RepairFrame(path == Path::kCopies ? plugin_ : linked_, pictures, choices, edit_.data(), temp_.data(),
+                    &scratch_, [&](int32_t row_begin, int32_t row_end, const PixelYC* picture,
+                                   const ChangedChunks* changed) {
+                        if (changed == nullptr) return;
+                        codec_.store(original, picture, samples, row_begin, row_end, ChromaRows::kFrame, changed);
                     });
+        settled_pixels_[static_cast<int>(path)] = result.settled_pixels;
     }
+
+    // Pixels the last repair of `path` compared to settle and store its result.
+    double SettledPixels(Path path) const { return static_cast<double>(settled_pixels_[static_cast<int>(path)]); }
+    // The change map's flags: one byte a 16-pixel chunk, cleared and read.
+    double ChangeMapBytes() const { return 2.0 * kHeight * ((kWidth + 15) / 16); }
 
     // Bytes of one picture of the filter, of one frame's samples, and of
     // one luma pyramid's planes.
@@ -129,6 +138,7 @@ private:
     std::vector<PixelYC> temp_;
     std::vector<uint8_t> work_samples_;
     NeighbourScratch scratch_;
+    int64_t settled_pixels_[3] = {};
     FilterHost linked_;
     FilterTable plugin_table_{};
     FilterHost plugin_;
@@ -152,8 +162,8 @@ std::vector<StageBytes> FramePathBytes(const Frames& f, Path path) {
     std::vector<StageBytes> stages;
     // The samples written as they are read, and read as they are written.
     stages.push_back({"read and write", 2 * samples});
-    // The samples are read once; the picture and the edit copy written.
-    stages.push_back({"convert", samples + 2 * picture});
+    // The samples are read once; the picture written.
+    stages.push_back({"convert", samples + picture});
     if (path != Path::kMotionOff) {
         // The luma samples are read; each plane is written once and read
         // once to halve it.
@@ -162,15 +172,19 @@ std::vector<StageBytes> FramePathBytes(const Frames& f, Path path) {
         stages.push_back({"motion search", 2 * 2 * pyramid});
     }
     if (path == Path::kCopies) {
-        // Each neighbour picture read and its moved copy written.
+        // Each neighbour picture read and its moved copy written; the
+        // picture read and copied into the edit image the filter changes.
         stages.push_back({"moved copies", 2 * 2 * picture});
+        stages.push_back({"edit copy", 2 * picture});
     }
     // The column pass reads the source picture and writes the work picture;
     // the row pass resolves each row's marks while it is in the cache.
     stages.push_back({"filter pass", 2 * picture});
-    // Each band of rows: the input picture and the result read once, for
-    // settling and storing; the changed samples written.
-    stages.push_back({"settle and store", 2 * picture});
+    // The chunks the frame call marked as changed: the input picture and
+    // the result read once, for settling and storing (the second read of a
+    // band is in the cache), and the change map; the changed samples
+    // written (a few).
+    stages.push_back({"settle and store", 2 * f.SettledPixels(path) * sizeof(PixelYC) + f.ChangeMapBytes()});
     return stages;
 }
 
@@ -191,7 +205,7 @@ void Convert(benchmark::State& state) {
         f.Convert();
         benchmark::ClobberMemory();
     }
-    Report(state, f.SampleBytes() + 2 * f.PictureBytes());
+    Report(state, f.SampleBytes() + f.PictureBytes());
 }
 
 void Pyramids(benchmark::State& state) {

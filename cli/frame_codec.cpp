@@ -24,8 +24,9 @@ FrameCodec Y4mCodec(const Y4mFormat& format) {
                           search_luma.get()};
     };
     codec.store = [layout, scales](const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
-                                   int32_t row_begin, int32_t row_end, ChromaRows rows) {
-        StoreChangedSamples(layout, *scales, original, filtered, samples, row_begin, row_end, rows);
+                                   int32_t row_begin, int32_t row_end, ChromaRows rows,
+                                   const ChangedChunks* changed) {
+        StoreChangedSamples(layout, *scales, original, filtered, samples, row_begin, row_end, rows, changed);
     };
     return codec;
 }
@@ -39,10 +40,10 @@ FrameCodec RawCodec(int32_t width, int32_t height) {
     // Each pixel has chroma of its own: no rows to choose.
     codec.to_picture = [pixels](const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows) {
         RawToPicture(samples, pixels, picture);
-        RawToPicture(samples, pixels, copy);
+        if (copy != nullptr) RawToPicture(samples, pixels, copy);
     };
     codec.store = [width](const PixelYC*, const PixelYC* filtered, uint8_t* samples, int32_t row_begin,
-                          int32_t row_end, ChromaRows) {
+                          int32_t row_end, ChromaRows, const ChangedChunks*) {
         const size_t first = static_cast<size_t>(row_begin) * static_cast<size_t>(width);
         const size_t count = static_cast<size_t>(row_end - row_begin) * static_cast<size_t>(width);
         PictureToRaw(filtered + first, count, samples + first * kRawBytesPerPixel);

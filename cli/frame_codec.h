@@ -6,6 +6,7 @@
 
 #include "host/pixel_yc.h"
 #include "motion/luma_plane.h"
+#include "video/changed_chunks.h"
 #include "video/fields.h"
 #include "video/y4m_format.h"
 
@@ -16,17 +17,17 @@ struct FrameCodec {
     int32_t height = 0;
     size_t frame_bytes = 0;
     // samples -> picture (width x height pixels, rows width apart), and the
-    // same into `copy`: the picture stays as it came while the copy is
-    // filtered. Pixels take the chroma rows that `rows` says.
+    // same into `copy` when given. Pixels take the chroma rows that `rows` says.
     std::function<void(const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows rows)> to_picture;
     // Where the motion search takes the frame's luma from: its luma samples
     // (a sixth of the picture's bytes at 8 bits); empty: from the picture.
     std::function<LumaSource(const uint8_t* samples)> luma_source;
     // Writes rows [row_begin, row_end) of the filtered picture back into
     // `samples`, which still hold the frame that was converted to `original`
-    // with `rows`. row_begin is a multiple of 16.
+    // with `rows`. row_begin is a multiple of 16. With `changed`, only the
+    // chunks it names may differ from `original`.
     std::function<void(const PixelYC* original, const PixelYC* filtered, uint8_t* samples, int32_t row_begin,
-                       int32_t row_end, ChromaRows rows)>
+                       int32_t row_end, ChromaRows rows, const ChangedChunks* changed)>
         store;
 };
 

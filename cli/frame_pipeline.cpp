@@ -20,8 +20,7 @@ namespace {
 // until no frame call can read its picture any more, which is usually long
 // before the frame's turn to be written comes.
 struct FrameImages {
-    std::unique_ptr<PixelYC[]> picture;  // stays unfiltered: the neighbours' filter calls read it
-    std::unique_ptr<PixelYC[]> edit;     // the frame call's edit image
+    std::unique_ptr<PixelYC[]> picture;  // stays unfiltered: the frame calls read it
     PictureLuma luma;                    // the picture's luma pyramids, with motion
     ChromaRows chroma_rows = ChromaRows::kFrame;  // as its own frame call wants them
     bool in_use = false;
@@ -253,7 +252,10 @@ private:
     }
 
     void Work() {
-        std::unique_ptr<PixelYC[]> temp;  // the worker's own temp image for the frame call
+        // The worker's own edit and temp images for the frame call: the
+        // filter reads the frame's picture and writes into these.
+        std::unique_ptr<PixelYC[]> edit;
+        std::unique_ptr<PixelYC[]> temp;
         NeighbourScratch neighbours;      // and its buffers for aligning the neighbours
         while (true) {
             std::optional<Task> task;
@@ -269,16 +271,15 @@ private:
             bool ok = true;
             try {
                 if (task->filter) {
+                    if (!edit) edit = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
                     if (!temp) temp = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
-                    ok = Filter(*task, slot, images, temp.get(), &neighbours);
+                    ok = Filter(*task, slot, images, edit.get(), temp.get(), &neighbours);
                 } else {
                     if (!images.picture) images.picture = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
-                    if (!images.edit) images.edit = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
                     PixelYC* const picture = images.picture.get();
-                    PixelYC* const edit = images.edit.get();
                     slot.decision = ConvertAndDecide(host_, choose_(slot.tags), choices_.chroma_shift_y, codec_.width,
-                                                     codec_.height, picture, edit, [&](ChromaRows rows) {
-                                                         codec_.to_picture(slot.samples.get(), picture, edit, rows);
+                                                     codec_.height, picture, nullptr, [&](ChromaRows rows) {
+                                                         codec_.to_picture(slot.samples.get(), picture, nullptr, rows);
                                                      });
                     images.chroma_rows = ChromaRowsOf(slot.decision);
                     // Built once here, not by each of the three frame calls that align with this picture.
@@ -325,7 +326,7 @@ private:
 
     size_t Pixels() const { return static_cast<size_t>(codec_.width) * static_cast<size_t>(codec_.height); }
 
-    bool Filter(const Task& task, Slot& slot, const FrameImages& images, PixelYC* temp,
+    bool Filter(const Task& task, Slot& slot, const FrameImages& images, PixelYC* edit, PixelYC* temp,
                 NeighbourScratch* neighbours) {
         FrameChoices choices = choices_;
         choices.fields = slot.decision.by_field;
@@ -333,11 +334,13 @@ private:
         const PixelYC* const original = images.picture.get();
         uint8_t* const samples = slot.samples.get();
         // A band that comes back as it went in has nothing to store.
-        const auto store = [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, bool changed) {
-            if (changed) codec_.store(original, picture, samples, row_begin, row_end, images.chroma_rows);
+        const auto store = [&](int32_t row_begin, int32_t row_end, const PixelYC* picture,
+                               const ChangedChunks* changed) {
+            if (changed != nullptr) {
+                codec_.store(original, picture, samples, row_begin, row_end, images.chroma_rows, changed);
+            }
         };
-        const FrameResult result =
-            RepairFrame(host_, task.pictures, choices, images.edit.get(), temp, neighbours, store);
+        const FrameResult result = RepairFrame(host_, task.pictures, choices, edit, temp, neighbours, store);
         if (result.picture == nullptr) return false;
         slot.repaired = result.repaired;
         return true;

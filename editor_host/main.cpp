@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
         result = clip.samples(f);
         for (int32_t row = 0; row < clip.height(); row += 16) {
             clip.codec().store(original.data(), filtered.data(), result.data(), row, std::min(clip.height(), row + 16),
-                               ChromaRows::kFrame);
+                               ChromaRows::kFrame, nullptr);
         }
         if (std::fseek(out, offsets[static_cast<size_t>(f)], SEEK_SET) != 0 ||
             !sink->Write(clip.tags(f), result.data()).empty()) {

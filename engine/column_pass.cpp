@@ -30,7 +30,8 @@
 namespace {
 
 struct PassImages {
-    PixelYC* source;
+    const PixelYC* source;
+    PixelYC* own_source;  // the source where the pass may clamp it in place, else null (it is read only)
     PixelYC* work;
     NeighbourFrame prev;
     NeighbourFrame next;
@@ -61,7 +62,8 @@ bool SpikeShaped(const PassImages& f, int32_t k, int32_t x) {
     return spike && a * b > 0 && b * c < 0;
 }
 
-// Writes the provisional repair of (k, x) and tells whether it is a mark.
+// Writes the provisional repair of (k, x) and tells whether it is a mark
+// (else it stays as written).
 bool WriteRepair(const PassImages& f, int32_t k, int32_t x) {
     const PixelYC& s = SourceRow(f, k)[x];
     // The line above has been examined, so it counts as clamped; the line
@@ -73,29 +75,38 @@ bool WriteRepair(const PassImages& f, int32_t k, int32_t x) {
 }
 
 // The neighbour-frame tests at (k, x) of a spike-shaped pixel. Writes the
-// provisional repair when they pass and tells whether it left a mark.
-bool ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
+// provisional repair when they pass and tells what it left.
+enum class Proposal { kNone, kMark, kRepair };
+Proposal ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
     PixelYC s = SourceRow(f, k)[x];
     const PixelYC& p = NeighbourPixel(f.prev, GeometryOf(f), k, x);
     const PixelYC& n = NeighbourPixel(f.next, GeometryOf(f), k, x);
     const int32_t still_level = f.thresholds.still_level;
-    if (StillAgainst(s, p, still_level) || StillAgainst(s, n, still_level)) return false;
+    if (StillAgainst(s, p, still_level) || StillAgainst(s, n, still_level)) return Proposal::kNone;
     s.y = std::max<int16_t>(s.y, 0);
-    if (!MotionAgainst(s, p) || !MotionAgainst(s, n)) return false;
-    return WriteRepair(f, k, x);
+    if (!MotionAgainst(s, p) || !MotionAgainst(s, n)) return Proposal::kNone;
+    return WriteRepair(f, k, x) ? Proposal::kMark : Proposal::kRepair;
 }
 
 // What examining a row found, for the work left until the row is finished.
 struct RowFindings {
     bool negative = false;  // the source row holds a luma below 0
     bool shaped = false;    // some pixel's profile has the shape of a spike: it may be repaired
-    // The provisional marks of the work row lie in columns marks_from ... marks_to - 1.
+    // The provisional marks of the work row lie in columns marks_from ... marks_to - 1,
     int32_t marks_from = INT32_MAX;
     int32_t marks_to = 0;
+    // and the provisional repairs that are no marks (they stay) in kept_from ... kept_to - 1.
+    int32_t kept_from = INT32_MAX;
+    int32_t kept_to = 0;
 
-    void Mark(int32_t x) {
-        marks_from = std::min(marks_from, x);
-        marks_to = std::max(marks_to, x + 1);
+    void Note(Proposal proposal, int32_t x) {
+        if (proposal == Proposal::kMark) {
+            marks_from = std::min(marks_from, x);
+            marks_to = std::max(marks_to, x + 1);
+        } else if (proposal == Proposal::kRepair) {
+            kept_from = std::min(kept_from, x);
+            kept_to = std::max(kept_to, x + 1);
+        }
     }
 };
 
@@ -135,6 +146,8 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
         found.shaped = scan.shaped;
         found.marks_from = scan.marks_from;
         found.marks_to = scan.marks_to;
+        found.kept_from = scan.kept_from;
+        found.kept_to = scan.kept_to;
         x = scan.end;
     }
     for (; x < width; ++x) {
@@ -143,21 +156,33 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
         work[x] = PixelYC{std::max<int16_t>(s.y, 0), s.cb, s.cr};
         if (!repairable || !SpikeShaped(f, k, x)) continue;
         found.shaped = true;
-        if (ProposeRepair(f, k, x)) found.Mark(x);
+        found.Note(ProposeRepair(f, k, x), x);
     }
     return found;
 }
 
-void ClampRow(PixelYC* row, int32_t width) {
+// The work row holds a source row's negative lumas set to 0: marks the
+// columns where they lie as changed, and sets them to 0 in the source too
+// where the pass owns it.
+void ClampNegatives(const PassImages& f, int32_t k) {
+    const PixelYC* const row = SourceRow(f, k);
+    PixelYC* const own = f.own_source == nullptr ? nullptr : ImageRow(f.own_source, f.stride, k);
+    const int32_t width = f.width;
     int32_t x = 0;
 #if defined(ROKINA_PIXEL_GROUPS)
     using namespace pixel_groups;
     for (; x + kGroupPixels <= width; x += kGroupPixels) {
         const PixelGroup group = LoadGroup(row + x);
-        if (LaneBits(GatherLuma(group)) != 0) StoreGroup(row + x, ClampLuma(group));
+        if (LaneBits(GatherLuma(group)) == 0) continue;
+        if (own != nullptr) StoreGroup(own + x, ClampLuma(group));
+        f.changed.MarkColumns(k, x, x + kGroupPixels);
     }
 #endif
-    for (; x < width; ++x) row[x].y = std::max<int16_t>(row[x].y, 0);
+    for (; x < width; ++x) {
+        if (row[x].y >= 0) continue;
+        if (own != nullptr) own[x].y = 0;
+        f.changed.MarkColumns(k, x, x + 1);
+    }
 }
 
 void CopyRows(const PassImages& f, int32_t from, int32_t to) {
@@ -217,15 +242,17 @@ private:
         done_ = true;
     }
 
+    // The work row differs from the source row only where the source luma
+    // was negative, where a repair was no mark and where a run of marks was
+    // accepted.
     void Finish(int32_t row) {
-        PixelYC* const source = ImageRow(f_.source, f_.stride, row);
         const RowFindings& found = findings_[row % kWindow];
-        if (found.negative) ClampRow(source, f_.width);
-        // A clamp, a repair or a mark's resolution happens only in such a row.
-        if (found.negative || found.shaped) f_.changed.Mark(row);
+        if (found.negative) ClampNegatives(f_, row);
+        f_.changed.MarkColumns(row, found.kept_from, found.kept_to);
         if (table_ != nullptr && found.marks_from < found.marks_to) {
-            ResolveRowMarks(table_, ImageRow(f_.work, f_.stride, row), source, f_.width,
-                            found.marks_from, found.marks_to, f_.thresholds.spike_level);
+            ResolveRowMarks(table_, ImageRow(f_.work, f_.stride, row), SourceRow(f_, row), f_.width,
+                            found.marks_from, found.marks_to, f_.thresholds.spike_level, f_.changed, row,
+                            found.negative && f_.own_source == nullptr);
         }
     }
 
@@ -237,31 +264,47 @@ private:
     bool done_ = false;
 };
 
+// The images of a pass from edit_image into temp_image, or from `source`
+// (read only) into temp_image when given.
 PassImages ImagesOf(const FrameProcInfo* info, const NeighbourFrame& prev_image,
                     const NeighbourFrame& next_image, int line_step, bool field_mode,
-                    const Thresholds& thresholds, const ChangedRows& changed = {}) {
-    return {info->edit_image, info->temp_image, prev_image, next_image, info->width,
-            info->height,     info->max_width,  line_step,  field_mode, thresholds, changed};
+                    const Thresholds& thresholds, const ChangedRows& changed = {},
+                    const PixelYC* source = nullptr) {
+    PixelYC* const own_source = source == nullptr ? info->edit_image : nullptr;
+    return {source == nullptr ? info->edit_image : source,
+            own_source,
+            info->temp_image,
+            prev_image,
+            next_image,
+            info->width,
+            info->height,
+            info->max_width,
+            line_step,
+            field_mode,
+            thresholds,
+            changed};
 }
 
 void RunPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
              const NeighbourFrame& next_image, int line_step, bool field_mode,
-             const Thresholds& thresholds, const ChangedRows& changed = {}) {
+             const Thresholds& thresholds, const ChangedRows& changed = {}, const PixelYC* source = nullptr) {
     RowWisePass pass(table,
-                     ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed));
+                     ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed, source));
     for (pass.Begin(); !pass.Done();) pass.Step();
 }
 
 // The second pass reads the work image of the first as its source and
-// writes into the first one's source, a few rows behind it: it examines a
-// row once the first pass has finished every row that row reads.
+// writes into edit_image (the first one's source, unless that was a read
+// only `source`), a few rows behind it: it examines a row once the first
+// pass has finished every row that row reads.
 void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                   const NeighbourFrame& next_image, int line_step, bool field_mode,
-                  const Thresholds& thresholds, const ChangedRows& changed) {
+                  const Thresholds& thresholds, const ChangedRows& changed, const PixelYC* source) {
     const PassImages images =
-        ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed);
+        ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed, source);
     PassImages swapped = images;
-    std::swap(swapped.source, swapped.work);
+    swapped.source = swapped.own_source = images.work;
+    swapped.work = info->edit_image;
     RowWisePass first(table, images);
     RowWisePass second(table, swapped);
     const int ls = line_step;
@@ -306,28 +349,38 @@ void ColumnPass(FrameProcInfo* info, const PixelYC* prev_image, const PixelYC* n
     RunPass(nullptr, info, prev_image, next_image, line_step, field_mode, thresholds);
 }
 
+void CopyPicture(const PixelYC* from, const FrameProcInfo* info, PixelYC* to) {
+    for (int32_t k = 0; k < info->height; ++k) {
+        std::memcpy(ImageRow(to, info->max_width, k), ImageRow(from, info->max_width, k),
+                    CountOf(info->width) * sizeof(PixelYC));
+    }
+}
+
 void RepairPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                 const NeighbourFrame& next_image, int16_t* profile, int line_step, bool field_mode,
-                const Thresholds& thresholds, const ChangedRows& changed) {
+                const Thresholds& thresholds, const ChangedRows& changed, const PixelYC* source) {
     if (!RowWiseFits(info, prev_image, next_image, line_step)) {
+        // The plain passes work in place in edit_image.
+        if (source != nullptr) CopyPicture(source, info, info->edit_image);
         changed.MarkAll(info->height);
         ColumnPassReference(info, prev_image, next_image, profile, line_step, field_mode,
                             thresholds);
         return RowPassReference(table, info, line_step, thresholds);
     }
-    RunPass(table, info, prev_image, next_image, line_step, field_mode, thresholds, changed);
+    RunPass(table, info, prev_image, next_image, line_step, field_mode, thresholds, changed, source);
 }
 
 void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                      const NeighbourFrame& next_image, int16_t* profile, int line_step,
-                     bool field_mode, const Thresholds& thresholds, const ChangedRows& changed) {
+                     bool field_mode, const Thresholds& thresholds, const ChangedRows& changed,
+                     const PixelYC* source) {
     if (!RowWiseFits(info, prev_image, next_image, line_step)) {
         for (int pass = 0; pass < 2; ++pass) {
             RepairPass(table, info, prev_image, next_image, profile, line_step, field_mode,
-                       thresholds, changed);
+                       thresholds, changed, pass == 0 ? source : nullptr);
             std::swap(info->edit_image, info->temp_image);
         }
         return;
     }
-    RunTwoPasses(table, info, prev_image, next_image, line_step, field_mode, thresholds, changed);
+    RunTwoPasses(table, info, prev_image, next_image, line_step, field_mode, thresholds, changed, source);
 }

@@ -27,8 +27,15 @@ extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info);
 // handed out moved copies of them.
 // With `changed`, the call also marks the rows of its result that may differ
 // from the picture it was given (see changed_rows.h).
+// With `source` (in the geometry of edit_image), the call filters that
+// picture and leaves it untouched, instead of edit_image, whose content
+// then does not matter: a host need not copy its unfiltered picture into
+// edit_image first. The result comes back as before, in edit_image or
+// temp_image, and is the same (when the call fails, edit_image holds
+// nothing of use).
 int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds,
-                std::span<const MovedNeighbour> moved = {}, const ChangedRows& changed = {});
+                std::span<const MovedNeighbour> moved = {}, const ChangedRows& changed = {},
+                const PixelYC* source = nullptr);
 
 // The thresholds FilterUpdate derived last, as FilterProc compares against them.
 Thresholds ProcessThresholds();

@@ -33,7 +33,8 @@ NeighbourFrame NeighbourOf(const PixelYC* picture, std::span<const MovedNeighbou
 }  // namespace
 
 int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds,
-                std::span<const MovedNeighbour> moved, const ChangedRows& changed) {
+                std::span<const MovedNeighbour> moved, const ChangedRows& changed,
+                const PixelYC* source) {
     auto* profile = static_cast<int16_t*>(AllocateScratch(CountOf(info->height), sizeof(int16_t)));
     auto* comb_map = static_cast<PixelYC*>(AllocateScratch(
         SaturatingProduct(CountOf(info->max_width), CountOf(info->max_height)), sizeof(PixelYC)));
@@ -62,7 +63,8 @@ int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thres
     if (CheckIsOn(table->check[kCheckInterlace])) {
         const bool display_map = host->is_saving(info->edit_handle) != 1 &&
                                  CheckIsOn(table->check[kCheckShowCombMap]);
-        const int32_t comb_count = DetectComb(info, info->edit_image, comb_map, display_map, thresholds);
+        const int32_t comb_count = DetectComb(info, source != nullptr ? source : info->edit_image, comb_map,
+                                              display_map, thresholds);
         if (comb_count < 0) return finish(0);
         field_mode = comb_count > ScaledTrack(table->track[kTrackCombCount], 10);
         if (display_map) {
@@ -75,18 +77,24 @@ int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thres
     }
 
     // Without any neighbour picture nothing can be judged still or moving.
-    if (prev_image == nullptr) return finish(1);
+    const int32_t passes = prev_image == nullptr ? 0 : table->track[kTrackPasses];
+    // The picture comes back as it went in.
+    if (passes <= 0) {
+        if (source != nullptr) CopyPicture(source, info, info->edit_image);
+        return finish(1);
+    }
     const NeighbourFrame prev = NeighbourOf(prev_image, moved);
     const NeighbourFrame next = NeighbourOf(next_image, moved);
 
-    // Each pass repairs edit_image into temp_image, and the two are exchanged.
-    const int32_t passes = table->track[kTrackPasses];
+    // Each pass repairs edit_image into temp_image, and the two are
+    // exchanged; the first reads `source` instead where it is given.
     int32_t p = 0;
     for (; p + 2 <= passes; p += 2) {
-        RepairTwoPasses(table, info, prev, next, profile, line_step, field_mode, thresholds, changed);
+        RepairTwoPasses(table, info, prev, next, profile, line_step, field_mode, thresholds, changed, source);
+        source = nullptr;
     }
     if (p < passes) {
-        RepairPass(table, info, prev, next, profile, line_step, field_mode, thresholds, changed);
+        RepairPass(table, info, prev, next, profile, line_step, field_mode, thresholds, changed, source);
         std::swap(info->edit_image, info->temp_image);
     }
     return finish(1);

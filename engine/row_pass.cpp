@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/engine.h"
@@ -34,9 +35,11 @@ int32_t NextMark(const PixelYC* row, int32_t x, int32_t width) {
 // Only marks start or end anything, so the sweep jumps from one mark to the
 // next; the run state of the row pass is then the stretch of marks at hand.
 void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* source, int32_t width,
-                     int32_t marks_from, int32_t marks_to, int32_t spike_level) {
+                     int32_t marks_from, int32_t marks_to, int32_t spike_level,
+                     const ChangedRows& changed, int32_t row, bool clamp_source) {
+    const int16_t floor = clamp_source ? 0 : INT16_MIN;
     auto reject = [&](int32_t from, int32_t to) {
-        for (int32_t i = from; i < to; ++i) work[i].y = source[i].y;
+        for (int32_t i = from; i < to; ++i) work[i].y = std::max(source[i].y, floor);
     };
     auto accept = [&](int32_t from, int32_t to) {
         for (int32_t i = from; i < to; ++i) work[i].y = static_cast<int16_t>(-work[i].y);
@@ -56,6 +59,8 @@ void ResolveRowMarks(const FilterTable* table, PixelYC* work, const PixelYC* sou
         const bool long_enough = end - start >= table->track[kTrackMinRun];
         if (long_enough) {
             accept(start, end);
+            // With the pixel before the run, which takes the run's first luma.
+            changed.MarkColumns(row, start - 1, end);
         } else {
             reject(start, end);
         }

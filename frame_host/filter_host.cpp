@@ -57,12 +57,19 @@ bool ReadsBlockShifts(const FilterHost& host) {
 }
 
 int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool without_comb_judgement,
-                   std::span<const MovedNeighbour> moved, const ChangedRows& changed) {
+                   std::span<const MovedNeighbour> moved, const ChangedRows& changed, const PixelYC* source) {
     // The filter only reads its record; the callback takes it non-const.
     FilterTable* table = without_comb_judgement ? const_cast<FilterTable*>(&host.field_table) : host.table;
-    if (host.own_thresholds) return FilterFrame(table, info, host.thresholds, moved, changed);
+    if (host.own_thresholds) return FilterFrame(table, info, host.thresholds, moved, changed, source);
     // FilterProc itself, with the pictures to read through block shifts.
-    if (ReadsBlockShifts(host)) return FilterFrame(table, info, ProcessThresholds(), moved, changed);
+    if (ReadsBlockShifts(host)) return FilterFrame(table, info, ProcessThresholds(), moved, changed, source);
     changed.MarkAll(info->height);
+    // A plug-in's filter repairs the picture it finds in edit_image.
+    if (source != nullptr) {
+        for (int32_t r = 0; r < info->height; ++r) {
+            const ptrdiff_t first = static_cast<ptrdiff_t>(r) * info->max_width;
+            std::copy_n(source + first, std::max(info->width, 0), info->edit_image + first);
+        }
+    }
     return host.table->frame_callback(table, info);
 }

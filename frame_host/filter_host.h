@@ -71,5 +71,10 @@ bool ReadsBlockShifts(const FilterHost& host);
 // pictures to read through block shifts.
 // With `changed` (for such a filter too), the call marks the rows it may
 // have changed; a plug-in's filter does not tell, so all of them are marked.
+// With `source`, the picture to filter is there (in the geometry of
+// edit_image), and edit_image is only a buffer for the result: the linked
+// engine reads `source` as it is, a plug-in's filter gets a copy of it in
+// edit_image.
 int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool without_comb_judgement = false,
-                   std::span<const MovedNeighbour> moved = {}, const ChangedRows& changed = {});
+                   std::span<const MovedNeighbour> moved = {}, const ChangedRows& changed = {},
+                   const PixelYC* source = nullptr);

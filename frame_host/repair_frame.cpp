@@ -12,6 +12,31 @@
 
 namespace {
 
+static_assert(ChangedChunks::kPixels == kChangeChunk, "the host reads the filter's chunks as they are marked");
+
+// The flags of a field's rows within the frame's.
+ChangedRows FieldRowsOf(const ChangedRows& frame, Field field) {
+    const auto first = static_cast<ptrdiff_t>(field);
+    return {frame.flags + first, 2 * frame.step, frame.chunks + first * frame.chunk_step, 2 * frame.chunk_step,
+            frame.chunk_count};
+}
+
+// Calls `visit(from, to)` for each stretch of columns [from, to) of row `row`
+// made of chunks marked as changed, side by side.
+template <typename Visit>
+void ForEachChangedStretch(const ChangedChunks& chunks, int32_t row, int32_t width, const Visit& visit) {
+    const int32_t count = (width + ChangedChunks::kPixels - 1) / ChangedChunks::kPixels;
+    for (int32_t c = 0; c < count;) {
+        if (!chunks.Any(row, c)) {
+            ++c;
+            continue;
+        }
+        const int32_t start = c;
+        while (c < count && chunks.Any(row, c)) ++c;
+        visit(start * ChangedChunks::kPixels, std::min(width, c * ChangedChunks::kPixels));
+    }
+}
+
 // One frame call on the picture whose rows start `first_pixel` pixels into
 // the frame pictures and lie `stride` pixels apart. Returns the frame buffer
 // (edit or temp) that holds its result, or null when the filter failed.
@@ -34,7 +59,8 @@ PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, co
     info.frame_count = static_cast<int32_t>(std::min<int64_t>(pictures.frame_count, INT32_MAX));
     info.edit_handle = &neighbours;
     // A field is not combed, and a frame already judged not combed needs no second judgement.
-    if (FilterOneFrame(host, &info, field_picture || choices.judged_not_combed, neighbours.Moved(), changed) == 0) {
+    if (FilterOneFrame(host, &info, field_picture || choices.judged_not_combed, neighbours.Moved(), changed,
+                       pictures.current + first_pixel) == 0) {
         return nullptr;
     }
     return info.edit_image - first_pixel;
@@ -43,15 +69,14 @@ PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, co
 int32_t StrideOf(const FramePictures& pictures) { return pictures.stride > 0 ? pictures.stride : pictures.width; }
 
 PixelYC* FilterFields(const FilterHost& host, const FramePictures& pictures, const FrameChoices& choices,
-                      PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch, uint8_t* changed_rows) {
+                      PixelYC* edit, PixelYC* temp, NeighbourScratch* scratch, const ChangedRows& changed) {
     const int32_t stride = StrideOf(pictures);
     PixelYC* woven = edit;
     for (const Field field : {Field::kTop, Field::kBottom}) {
         const int32_t rows = FieldRows(pictures.height, field);
         if (rows == 0) continue;
         PixelYC* result = FilterPicture(host, pictures, choices, static_cast<size_t>(field) * static_cast<size_t>(stride),
-                                        2 * stride, rows, true, edit, temp, scratch,
-                                        ChangedRows{changed_rows + static_cast<size_t>(field), 2});
+                                        2 * stride, rows, true, edit, temp, scratch, FieldRowsOf(changed, field));
         if (result == nullptr) return nullptr;
         if (field == Field::kTop) {
             woven = result;
@@ -95,38 +120,44 @@ FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, c
     NeighbourScratch own_scratch;  // for a caller that has none
     if (scratch == nullptr) scratch = &own_scratch;
     const FramePictures around = WithCallChromaRows(pictures, choices, scratch);
-    // The rows the frame calls may have changed: only those are settled.
-    std::vector<uint8_t> changed_rows(static_cast<size_t>(std::max(pictures.height, 0)), 0);
-    result.picture = choices.fields ? FilterFields(host, around, choices, edit, temp, scratch, changed_rows.data())
+    // The rows and chunks the frame calls may have changed: only those are settled.
+    const int32_t height = std::max(pictures.height, 0);
+    const int32_t chunk_count = (std::max(pictures.width, 0) + kChangeChunk - 1) / kChangeChunk;
+    std::vector<uint8_t> changed_rows(static_cast<size_t>(height), 0);
+    std::vector<uint8_t> changed_chunks(static_cast<size_t>(height) * static_cast<size_t>(chunk_count), 0);
+    const ChangedRows changed{changed_rows.data(), 1, changed_chunks.data(), chunk_count, chunk_count};
+    result.picture = choices.fields ? FilterFields(host, around, choices, edit, temp, scratch, changed)
                                     : FilterPicture(host, around, choices, 0, stride, around.height, false, edit,
-                                                    temp, scratch, ChangedRows{changed_rows.data(), 1});
+                                                    temp, scratch, changed);
     if (result.picture == nullptr) return result;
-    const auto width = static_cast<size_t>(pictures.width);
+    const ChangedChunks chunks{changed_chunks.data(), chunk_count};
     const auto row_pixels = static_cast<size_t>(stride);
-    for (int32_t row_begin = 0; row_begin < pictures.height; row_begin += kRepairBandRows) {
-        const int32_t row_end = std::min(pictures.height, row_begin + kRepairBandRows);
-        const bool changed = std::any_of(changed_rows.begin() + row_begin, changed_rows.begin() + row_end,
-                                         [](uint8_t flag) { return flag != 0; });
-        if (!changed) {
-            if (rows_done) rows_done(row_begin, row_end, result.picture, false);
+    for (int32_t row_begin = 0; row_begin < height; row_begin += kRepairBandRows) {
+        const int32_t row_end = std::min(height, row_begin + kRepairBandRows);
+        const bool band_changed = std::any_of(changed_rows.begin() + row_begin, changed_rows.begin() + row_end,
+                                              [](uint8_t flag) { return flag != 0; });
+        if (!band_changed) {
+            if (rows_done) rows_done(row_begin, row_end, result.picture, nullptr);
             continue;
         }
-        const size_t first = static_cast<size_t>(row_begin) * row_pixels;
-        const PixelYC* const input = pictures.current + first;
-        PixelYC* const output = result.picture + first;
-        // Rows that lie back to back are settled in one sweep.
-        const size_t rows = static_cast<size_t>(row_end - row_begin);
-        const size_t sweeps = row_pixels == width ? 1 : rows;
-        for (size_t i = 0; i < sweeps; ++i) {
-            result.repaired += SettleRepairs(input + i * row_pixels, output + i * row_pixels, width,
-                                             row_pixels == width ? rows : 1, choices.keep_footroom,
-                                             choices.lifts_are_repairs);
+        for (int32_t r = row_begin; r < row_end; ++r) {
+            if (changed_rows[static_cast<size_t>(r)] == 0) continue;
+            const size_t first = static_cast<size_t>(r) * row_pixels;
+            // Each stretch of changed chunks: a streak ends at an unchanged one.
+            ForEachChangedStretch(chunks, r, pictures.width, [&](int32_t from, int32_t to) {
+                result.repaired += SettleRepairs(pictures.current + first + from, result.picture + first + from,
+                                                 static_cast<size_t>(to - from), 1, choices.keep_footroom,
+                                                 choices.lifts_are_repairs);
+                result.settled_pixels += to - from;
+            });
         }
         if (choices.paint_repairs) {
-            PaintRepairs(input, output, pictures.width, row_end - row_begin, choices.chroma_shift_x,
-                         choices.chroma_shift_y, ChromaRowsOf(choices), choices.lifts_are_repairs, stride);
+            const size_t first = static_cast<size_t>(row_begin) * row_pixels;
+            PaintRepairs(pictures.current + first, result.picture + first, pictures.width, row_end - row_begin,
+                         choices.chroma_shift_x, choices.chroma_shift_y, ChromaRowsOf(choices),
+                         choices.lifts_are_repairs, stride);
         }
-        if (rows_done) rows_done(row_begin, row_end, result.picture, true);
+        if (rows_done) rows_done(row_begin, row_end, result.picture, &chunks);
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "frame_host/frame_pictures.h"
 #include "frame_host/neighbours.h"
 #include "host/pixel_yc.h"
+#include "video/changed_chunks.h"
 #include "video/luma_repairs.h"
 
 // What the host chooses around one frame call.
@@ -26,24 +27,27 @@ struct FrameChoices {
 struct FrameResult {
     PixelYC* picture = nullptr;  // `edit` or `temp`; null when the filter failed
     RepairCounts repaired;       // luma samples and streaks repaired
+    int64_t settled_pixels = 0;  // pixels of the result compared with the input to settle it
 };
 
 // Rows [row_begin, row_end) of the result are final: a host that converts
 // the result into its own format does it band by band, while the rows are
 // still in the cache. row_begin is a multiple of kRepairBandRows. Without
-// `changed` the band holds exactly the frame's unfiltered picture, and a
-// host that only writes back changes may pass it over.
-using RepairedRows =
-    std::function<void(int32_t row_begin, int32_t row_end, const PixelYC* picture, bool changed)>;
+// `changed` (null) the band holds exactly the frame's unfiltered picture,
+// and a host that only writes back changes may pass it over; with it, only
+// the chunks it names (in rows of the whole picture) may differ.
+using RepairedRows = std::function<void(int32_t row_begin, int32_t row_end, const PixelYC* picture,
+                                        const ChangedChunks* changed)>;
 inline constexpr int32_t kRepairBandRows = 16;  // a multiple of every chroma block's height
 
 // Filters one frame: the whole frame, or its top field (rows 0, 2, ...) and
 // its bottom field, each with the same field of the neighbour frames and
-// without the comb judgement, woven back. `edit` holds a copy of
-// pictures.current that the frame call may change; `temp` is scratch of the
-// same size; both in the chroma rows of the call (ChromaRowsOf), as
-// pictures.current is, while a neighbour that has the other kind is copied
-// with the call's first. The result keeps footroom, counts and paints as chosen, and
+// without the comb judgement, woven back. `edit` and `temp` are buffers of
+// the pictures' size for the frame call (what `edit` holds does not matter:
+// the filter reads pictures.current, or gets a copy of it in `edit`). The
+// pictures' chroma rows are the call's (ChromaRowsOf), as pictures.current's
+// are, while a neighbour that has the other kind is copied with the call's
+// first. The result keeps footroom, counts and paints as chosen, and
 // `rows_done` (when given) sees it band by band. `scratch` is the caller's,
 // for aligning the neighbours (motion).
 // The chroma rows that the pictures of a frame call with `choices` take.

@@ -337,46 +337,89 @@ TEST_F(PassEquivalence, FusedTwoPassesMatchTwoRepairPasses) {
         });
 }
 
-// The rows a pass leaves unmarked come out exactly as they went in, in both
-// fused forms; hosts settle and store only the marked ones.
-TEST_F(PassEquivalence, FusedPassesMarkEveryRowTheyChange) {
+// The rows and chunks a pass leaves unmarked come out exactly as they went
+// in, in both fused forms, whether the pass works in edit_image or reads a
+// source picture it leaves alone (then with the same result, and with that
+// picture as a neighbour frame too, as at a clip's ends); hosts settle and
+// store only the marked ones.
+TEST_F(PassEquivalence, FusedPassesMarkEveryRowAndChunkTheyChange) {
     int64_t unmarked = 0;
     int64_t marked = 0;
+    int64_t unmarked_chunks = 0;  // in marked rows
     for (uint32_t seed = 1; seed <= kCaseCount; ++seed) {
         Generator g(seed);
         const Case c = g.NextCase(seed);
         Use(c);
+        const bool picture_as_neighbour = g.Chance(25);
+        const PassImages drawn = Images(g, c);
+        // edit_image's frame area holds anything when the pass reads a source picture
+        // (the filter leaves the rest of the buffer alone).
+        Image spare = drawn.source;
+        const Image noise = g.Noise(c);
+        for (int32_t r = 0; r < c.height; ++r) {
+            for (int32_t x = 0; x < c.width; ++x) spare[static_cast<size_t>(r) * c.max_width + x] = noise[static_cast<size_t>(r) * c.max_width + x];
+        }
         for (const int passes : {1, 2}) {
-            PassImages images = Images(g, c);
-            const Image input = images.source;
-            FrameProcInfo info = images.Info(c);
-            std::vector<uint8_t> flags(static_cast<size_t>(std::max(c.height, 0)), 0);
-            const ChangedRows changed{flags.data(), 1};
-            if (passes == 1) {
-                RepairPass(&table_, &info, images.prev.data(), images.Next(c), images.profile.data(), c.line_step,
-                           c.line_step == 2, thresholds_, changed);
-            } else {
-                RepairTwoPasses(&table_, &info, images.prev.data(), images.Next(c), images.profile.data(),
-                                c.line_step, c.line_step == 2, thresholds_, changed);
-            }
-            const Image& result = passes == 1 ? images.work : images.source;
-            for (int32_t r = 0; r < c.height; ++r) {
-                if (flags[static_cast<size_t>(r)] != 0) {
-                    ++marked;
-                    continue;
+            for (const bool from_source : {false, true}) {
+                SCOPED_TRACE(std::to_string(passes) + (from_source ? " passes reading the source picture" : " passes in place") +
+                             "; " + c.Describe());
+                PassImages images = drawn;
+                if (picture_as_neighbour) images.prev = drawn.source;
+                const Image source = drawn.source;
+                if (from_source) images.source = spare;
+                FrameProcInfo info = images.Info(c);
+                const PixelYC* const prev = from_source && picture_as_neighbour ? source.data() : images.prev.data();
+                const PixelYC* const next = c.same_neighbours ? prev : images.next.data();
+                const int32_t chunk_count = (std::max(c.width, 0) + kChangeChunk - 1) / kChangeChunk;
+                std::vector<uint8_t> flags(static_cast<size_t>(std::max(c.height, 0)), 0);
+                std::vector<uint8_t> chunks(flags.size() * static_cast<size_t>(chunk_count), 0);
+                const ChangedRows changed{flags.data(), 1, chunks.data(), chunk_count, chunk_count};
+                const PixelYC* const read = from_source ? source.data() : nullptr;
+                if (passes == 1) {
+                    RepairPass(&table_, &info, prev, next, images.profile.data(), c.line_step, c.line_step == 2,
+                               thresholds_, changed, read);
+                } else {
+                    RepairTwoPasses(&table_, &info, prev, next, images.profile.data(), c.line_step,
+                                    c.line_step == 2, thresholds_, changed, read);
                 }
-                ++unmarked;
-                for (int32_t x = 0; x < c.width; ++x) {
-                    const size_t i = static_cast<size_t>(r) * c.max_width + x;
-                    ASSERT_TRUE(result[i].y == input[i].y && result[i].cb == input[i].cb && result[i].cr == input[i].cr)
-                        << passes << " passes: row " << r << " is unmarked but column " << x << " changed; "
-                        << c.Describe();
+                const Image& result = passes == 1 ? images.work : images.source;
+                if (from_source) {
+                    ASSERT_EQ(FirstDifference("source picture", c, drawn.source, source), "");
+                    // The same result as the pass in place (the one before in the loop).
+                    PassImages in_place = drawn;
+                    FrameProcInfo in_place_info = in_place.Info(c);
+                    if (passes == 1) {
+                        RepairPass(&table_, &in_place_info, images.prev.data(), c.same_neighbours ? images.prev.data() : images.next.data(),
+                                   images.profile.data(), c.line_step, c.line_step == 2, thresholds_);
+                    } else {
+                        RepairTwoPasses(&table_, &in_place_info, images.prev.data(),
+                                        c.same_neighbours ? images.prev.data() : images.next.data(),
+                                        images.profile.data(), c.line_step, c.line_step == 2, thresholds_);
+                    }
+                    ASSERT_EQ(FirstDifference("result", c, passes == 1 ? in_place.work : in_place.source, result), "");
+                }
+                for (int32_t r = 0; r < c.height; ++r) {
+                    const bool row_marked = flags[static_cast<size_t>(r)] != 0;
+                    (row_marked ? marked : unmarked) += 1;
+                    for (int32_t x = 0; x < c.width; ++x) {
+                        const bool chunk_marked =
+                            chunks[static_cast<size_t>(r) * static_cast<size_t>(chunk_count) + static_cast<size_t>(x / kChangeChunk)] != 0;
+                        ASSERT_TRUE(row_marked || !chunk_marked) << "row " << r << " unmarked, a chunk of it marked";
+                        if (chunk_marked) continue;
+                        unmarked_chunks += row_marked && x % kChangeChunk == 0;
+                        const size_t i = static_cast<size_t>(r) * c.max_width + x;
+                        ASSERT_TRUE(result[i].y == drawn.source[i].y && result[i].cb == drawn.source[i].cb &&
+                                    result[i].cr == drawn.source[i].cr)
+                            << "row " << r << (row_marked ? " is marked, but not the chunk of column " : " is unmarked but column ")
+                            << x << ", which changed";
+                    }
                 }
             }
         }
     }
     EXPECT_GT(unmarked, 0);
     EXPECT_GT(marked, 0);
+    EXPECT_GT(unmarked_chunks, 0);
 }
 
 void PassEquivalence::CompareDetectComb(uint32_t cases,

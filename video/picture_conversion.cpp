@@ -71,6 +71,7 @@ void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const
 
 // Pixels compared at once on the way back: a multiple of every chroma block's width.
 constexpr int32_t kChunk = 16;
+static_assert(kChunk == ChangedChunks::kPixels, "a chunk of the change map is a chunk compared");
 
 bool SamePixels(const PixelYC* a, const PixelYC* b, int32_t count) {
     if (count != kChunk) return std::memcmp(a, b, static_cast<size_t>(count) * sizeof(PixelYC)) == 0;
@@ -125,21 +126,32 @@ void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, cons
 
 // One block row (the pixel rows that share a row of chroma samples) at a
 // time, in chunks of columns: most chunks come back untouched and are
-// skipped after one comparison; in the others each changed luma sample and
-// each chroma block with a change is rewritten.
+// skipped after one comparison (or none, where `changed` says they are
+// untouched); in the others each changed luma sample and each chroma block
+// with a change is rewritten.
 template <size_t kBytes>
 void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const PixelYC* original,
                   const PixelYC* filtered, const WritePlanes& planes, int32_t rows_begin, int32_t rows_end,
-                  ChromaRows rows) {
+                  ChromaRows rows, const ChangedChunks* changed) {
     const int32_t block_height = ChromaBlockRows(layout.chroma_shift_y, rows);
     const int32_t last = std::min(layout.height, rows_end);
+    const auto marked = [&](int32_t row_begin, int32_t row_end, int32_t column_begin) {
+        for (int32_t r = row_begin; r < row_end; ++r) {
+            if (changed->Any(r, column_begin / kChunk)) return true;
+        }
+        return false;
+    };
     for (int32_t row_begin = rows_begin; row_begin < last; row_begin += block_height) {
         const int32_t row_end = std::min(layout.height, row_begin + block_height);
         // Most block rows come back untouched as a whole: one memcmp passes them over.
         const size_t block_row = PixelIndex(layout, row_begin, 0);
         const size_t block_pixels = PixelIndex(layout, row_end, 0) - block_row;
-        if (std::memcmp(original + block_row, filtered + block_row, block_pixels * sizeof(PixelYC)) == 0) continue;
+        if (changed == nullptr &&
+            std::memcmp(original + block_row, filtered + block_row, block_pixels * sizeof(PixelYC)) == 0) {
+            continue;
+        }
         for (int32_t column_begin = 0; column_begin < layout.width; column_begin += kChunk) {
+            if (changed != nullptr && !marked(row_begin, row_end, column_begin)) continue;
             const int32_t column_end = std::min(layout.width, column_begin + kChunk);
             bool same = true;
             for (int32_t r = row_begin; r < row_end; ++r) {
@@ -192,17 +204,17 @@ void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, cons
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes,
-                         int32_t row_begin, int32_t row_end, ChromaRows rows) {
+                         int32_t row_begin, int32_t row_end, ChromaRows rows, const ChangedChunks* changed) {
     if (layout.bytes_per_sample == 1) {
-        StoreChanged<1>(layout, scales, original, filtered, planes, row_begin, row_end, rows);
+        StoreChanged<1>(layout, scales, original, filtered, planes, row_begin, row_end, rows, changed);
     } else {
-        StoreChanged<2>(layout, scales, original, filtered, planes, row_begin, row_end, rows);
+        StoreChanged<2>(layout, scales, original, filtered, planes, row_begin, row_end, rows, changed);
     }
 }
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
-                         int32_t row_begin, int32_t row_end, ChromaRows rows) {
+                         int32_t row_begin, int32_t row_end, ChromaRows rows, const ChangedChunks* changed) {
     StoreChangedSamples(layout, scales, original, filtered, PackedPlanes(layout, samples), row_begin, row_end,
-                        rows);
+                        rows, changed);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/pixel_yc.h"
+#include "video/changed_chunks.h"
 #include "video/fields.h"
 #include "video/frame_layout.h"
 #include "video/sample_scale.h"
@@ -54,10 +55,13 @@ void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, cons
 // it, and then from the mean of those pixels. Only the rows from `row_begin`
 // (a multiple of 4, where the rows sharing chroma rows start) to `row_end`
 // are looked at. `rows` says which pixels share a chroma sample, as the
-// picture was converted.
+// picture was converted. With `changed`, only the chunks it names can
+// differ, and only they are compared.
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
-                         int32_t row_begin = 0, int32_t row_end = INT32_MAX, ChromaRows rows = ChromaRows::kFrame);
+                         int32_t row_begin = 0, int32_t row_end = INT32_MAX, ChromaRows rows = ChromaRows::kFrame,
+                         const ChangedChunks* changed = nullptr);
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, const WritePlanes& planes,
-                         int32_t row_begin = 0, int32_t row_end = INT32_MAX, ChromaRows rows = ChromaRows::kFrame);
+                         int32_t row_begin = 0, int32_t row_end = INT32_MAX, ChromaRows rows = ChromaRows::kFrame,
+                         const ChangedChunks* changed = nullptr);

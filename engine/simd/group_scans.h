@@ -42,6 +42,10 @@ struct ExamineScan {
     // (marks_from > marks_to when there is none).
     int32_t marks_from;
     int32_t marks_to;
+    // The provisional repairs that are no marks (a proposed luma of 0 or
+    // less: they stay as written) lie in columns kept_from ... kept_to - 1.
+    int32_t kept_from;
+    int32_t kept_to;
 };
 
 // The column pass on the whole groups of row `here`: copies them into `work`

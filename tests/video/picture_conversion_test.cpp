@@ -313,3 +313,47 @@ TEST(PictureConversion, FieldPicturesTakeTheirOwnFieldsChromaRows) {
 }
 
 }  // namespace
+
+// A host that knows which 16-pixel chunks the filter may have changed stores
+// only those: the same samples as comparing every chunk, in every format,
+// with both kinds of chroma rows, when the map names each changed chunk
+// (and some unchanged ones too).
+TEST(PictureConversion, StoringTheChangedChunksAloneGivesTheSamplesOfAFullCompare) {
+    constexpr int32_t kWidth = 53;
+    constexpr int32_t kHeight = 37;
+    constexpr int32_t kChunks = (kWidth + ChangedChunks::kPixels - 1) / ChangedChunks::kPixels;
+    for (const char* colour : kFormats) {
+        for (const ChromaRows rows : {ChromaRows::kFrame, ChromaRows::kFields}) {
+            SCOPED_TRACE(std::string(colour) + (rows == ChromaRows::kFields ? ", field chroma rows" : ""));
+            const Y4mFormat format = FormatOf("YUV4MPEG2 W53 H37 " + std::string(colour));
+            const FrameLayout layout = LayoutOf(format);
+            const FrameScales scales = MakeFrameScales(format);
+            for (unsigned seed = 1; seed <= 20; ++seed) {
+                const std::vector<uint8_t> input = RandomSamples(layout, format.bit_depth, seed);
+                std::vector<PixelYC> original(kWidth * kHeight);
+                SamplesToPicture(layout, scales, input.data(), original.data(), nullptr, rows);
+                std::mt19937 random(seed);
+                std::vector<PixelYC> filtered = original;
+                std::vector<uint8_t> chunks(kHeight * kChunks, 0);
+                for (int change = 0; change < 12; ++change) {
+                    const size_t at = random() % filtered.size();
+                    int16_t* const component[3] = {&filtered[at].y, &filtered[at].cb, &filtered[at].cr};
+                    *component[random() % 3] = static_cast<int16_t>(random() % 4096);
+                    chunks[at / kWidth * kChunks + at % kWidth / ChangedChunks::kPixels] = 1;
+                }
+                for (int extra = 0; extra < 5; ++extra) chunks[random() % chunks.size()] = 1;
+                const ChangedChunks changed{chunks.data(), kChunks};
+                std::vector<uint8_t> compared = input;
+                std::vector<uint8_t> mapped = input;
+                for (int32_t band = 0; band < kHeight; band += 16) {
+                    StoreChangedSamples(layout, scales, original.data(), filtered.data(), compared.data(), band,
+                                        band + 16, rows);
+                    StoreChangedSamples(layout, scales, original.data(), filtered.data(), mapped.data(), band,
+                                        band + 16, rows, &changed);
+                }
+                ASSERT_EQ(mapped, compared) << "seed " << seed;
+                ASSERT_NE(compared, input) << "seed " << seed;
+            }
+        }
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Which pieces of a filtered picture's rows may differ from the picture it
+// was filtered from: chunk c of row r (columns 16c ... 16c + 15) has the
+// flag flags[r × step + c], and a chunk whose flag is 0 is exactly as it was.
+struct ChangedChunks {
+    static constexpr int32_t kPixels = 16;
+    const uint8_t* flags = nullptr;
+    ptrdiff_t step = 0;
+
+    bool Any(int32_t row, int32_t chunk) const { return flags[static_cast<ptrdiff_t>(row) * step + chunk] != 0; }
+};
