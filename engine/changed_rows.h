@@ -32,6 +32,17 @@ struct ChangedRows {
     void MarkAll(int32_t rows) const {
         for (int32_t r = 0; r < rows; ++r) Mark(r);
     }
+    // The chunk flags of a row (null without them), for a pass that sets
+    // them itself; it then marks the row with MarkRowOfChunks.
+    uint8_t* ChunksOf(int32_t row) const {
+        return chunks == nullptr ? nullptr : chunks + static_cast<ptrdiff_t>(row) * chunk_step;
+    }
+    // The row may have changed, in the chunks marked through ChunksOf (or,
+    // without chunk flags, anywhere).
+    void MarkRowOfChunks(int32_t row) const {
+        if (chunks == nullptr) return Mark(row);
+        if (flags != nullptr) flags[static_cast<ptrdiff_t>(row) * step] = 1;
+    }
     // Columns [from, to) of the row may have changed.
     void MarkColumns(int32_t row, int32_t from, int32_t to) const {
         if (flags == nullptr || from >= to) return;

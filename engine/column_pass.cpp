@@ -140,7 +140,8 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
                                repairable,
                                f.field_mode,
                                spike_level,
-                               f.thresholds.still_level};
+                               f.thresholds.still_level,
+                               f.changed.ChunksOf(k)};
         const ExamineScan scan = ScanExamineGroups(rows);
         found.negative = scan.negative;
         found.shaped = scan.shaped;
@@ -152,7 +153,10 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
     }
     for (; x < width; ++x) {
         const PixelYC s = source[x];
-        found.negative |= s.y < 0;
+        if (s.y < 0) {
+            found.negative = true;
+            f.changed.MarkColumns(k, x, x + 1);
+        }
         work[x] = PixelYC{std::max<int16_t>(s.y, 0), s.cb, s.cr};
         if (!repairable || !SpikeShaped(f, k, x)) continue;
         found.shaped = true;
@@ -161,28 +165,16 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
     return found;
 }
 
-// The work row holds a source row's negative lumas set to 0: marks the
-// columns where they lie as changed, and sets them to 0 in the source too
-// where the pass owns it.
-void ClampNegatives(const PassImages& f, int32_t k) {
-    const PixelYC* const row = SourceRow(f, k);
-    PixelYC* const own = f.own_source == nullptr ? nullptr : ImageRow(f.own_source, f.stride, k);
-    const int32_t width = f.width;
+void ClampRow(PixelYC* row, int32_t width) {
     int32_t x = 0;
 #if defined(ROKINA_PIXEL_GROUPS)
     using namespace pixel_groups;
     for (; x + kGroupPixels <= width; x += kGroupPixels) {
         const PixelGroup group = LoadGroup(row + x);
-        if (LaneBits(GatherLuma(group)) == 0) continue;
-        if (own != nullptr) StoreGroup(own + x, ClampLuma(group));
-        f.changed.MarkColumns(k, x, x + kGroupPixels);
+        if (LaneBits(GatherLuma(group)) != 0) StoreGroup(row + x, ClampLuma(group));
     }
 #endif
-    for (; x < width; ++x) {
-        if (row[x].y >= 0) continue;
-        if (own != nullptr) own[x].y = 0;
-        f.changed.MarkColumns(k, x, x + 1);
-    }
+    for (; x < width; ++x) row[x].y = std::max<int16_t>(row[x].y, 0);
 }
 
 void CopyRows(const PassImages& f, int32_t from, int32_t to) {
@@ -247,7 +239,11 @@ private:
     // accepted.
     void Finish(int32_t row) {
         const RowFindings& found = findings_[row % kWindow];
-        if (found.negative) ClampNegatives(f_, row);
+        // The examination marked the chunks that hold a negative luma.
+        if (found.negative) {
+            if (f_.own_source != nullptr) ClampRow(ImageRow(f_.own_source, f_.stride, row), f_.width);
+            f_.changed.MarkRowOfChunks(row);
+        }
         f_.changed.MarkColumns(row, found.kept_from, found.kept_to);
         if (table_ != nullptr && found.marks_from < found.marks_to) {
             ResolveRowMarks(table_, ImageRow(f_.work, f_.stride, row), SourceRow(f_, row), f_.width,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "frame_host/filter_host.h"
 #include "frame_host/frame_pictures.h"
@@ -21,6 +22,10 @@ struct NeighbourScratch {
     // frame call's, copied with the call's (taken only when one comes).
     std::unique_ptr<PixelYC[]> relaid[2];
     size_t relaid_pixels = 0;
+    // The frame call's marks of the rows and 16-pixel chunks it changed
+    // (RepairFrame clears them for each frame).
+    std::vector<uint8_t> changed_rows;
+    std::vector<uint8_t> changed_chunks;
 };
 
 // The neighbour pictures a frame call gets for one picture of the frame: the

@@ -123,8 +123,10 @@ FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, c
     // The rows and chunks the frame calls may have changed: only those are settled.
     const int32_t height = std::max(pictures.height, 0);
     const int32_t chunk_count = (std::max(pictures.width, 0) + kChangeChunk - 1) / kChangeChunk;
-    std::vector<uint8_t> changed_rows(static_cast<size_t>(height), 0);
-    std::vector<uint8_t> changed_chunks(static_cast<size_t>(height) * static_cast<size_t>(chunk_count), 0);
+    std::vector<uint8_t>& changed_rows = scratch->changed_rows;
+    std::vector<uint8_t>& changed_chunks = scratch->changed_chunks;
+    changed_rows.assign(static_cast<size_t>(height), 0);
+    changed_chunks.assign(static_cast<size_t>(height) * static_cast<size_t>(chunk_count), 0);
     const ChangedRows changed{changed_rows.data(), 1, changed_chunks.data(), chunk_count, chunk_count};
     result.picture = choices.fields ? FilterFields(host, around, choices, edit, temp, scratch, changed)
                                     : FilterPicture(host, around, choices, 0, stride, around.height, false, edit,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/changed_rows.h"
 #include "engine/neighbour_frame.h"
 #include "engine/simd/pixel_groups.h"
 #include "host/pixel_yc.h"
@@ -32,6 +33,9 @@ struct ExamineRows {
     bool field_mode;
     int32_t spike_level;
     int32_t still_level;
+    // When not null, the flags of the row's chunks of kChangeChunk pixels:
+    // set to 1 for each chunk where a luma of `here` is below 0.
+    uint8_t* negative_chunks;
 };
 
 struct ExamineScan {
