@@ -123,7 +123,48 @@ uint32_t BlockSad(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdif
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(sums, high))) + tail;
 }
 
-const char* BlockSadKind() { return "sse2"; }
+namespace {
+
+// BlockSads of a block 16 wide against `N` others, a row a step.
+template <int N>
+void Sads16Sse2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
+                uint32_t* sads) {
+    __m128i sums[N];
+    for (__m128i& sum : sums) sum = _mm_setzero_si128();
+    for (int32_t row = 0; row < height; ++row) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + row * a_stride));
+        for (int k = 0; k < N; ++k) {
+            const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[k] + row * b_stride));
+            sums[k] = _mm_add_epi64(sums[k], _mm_sad_epu8(block, other));
+        }
+    }
+    for (int k = 0; k < N; ++k) {
+        sads[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(sums[k], _mm_unpackhi_epi64(sums[k], sums[k]))));
+    }
+}
+
+void Sads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
+            int32_t count, uint32_t* sads) {
+#if defined(ROKINA_MOTION_AVX2)
+    if (motion_avx2::Available()) return motion_avx2::BlockSads16(a, a_stride, b, b_stride, height, count, sads);
+#endif
+    switch (count) {
+        case 1: return Sads16Sse2<1>(a, a_stride, b, b_stride, height, sads);
+        case 2: return Sads16Sse2<2>(a, a_stride, b, b_stride, height, sads);
+        case 3: return Sads16Sse2<3>(a, a_stride, b, b_stride, height, sads);
+        case 4: return Sads16Sse2<4>(a, a_stride, b, b_stride, height, sads);
+        default: return;
+    }
+}
+
+}  // namespace
+
+const char* BlockSadKind() {
+#if defined(ROKINA_MOTION_AVX2)
+    if (motion_avx2::Available()) return "avx2";
+#endif
+    return "sse2";
+}
 
 #elif defined(__ARM_NEON)
 
@@ -164,6 +205,36 @@ uint32_t BlockSadBelow(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, p
     return total();
 }
 
+namespace {
+
+// BlockSads of a block 16 wide against `N` others, a row a step.
+template <int N>
+void Sads16Neon(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
+                uint32_t* sads) {
+    uint32x4_t sums[N];
+    for (uint32x4_t& sum : sums) sum = vdupq_n_u32(0);
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8x16_t block = vld1q_u8(a + row * a_stride);
+        for (int k = 0; k < N; ++k) {
+            sums[k] = vpadalq_u16(sums[k], vpaddlq_u8(vabdq_u8(block, vld1q_u8(b[k] + row * b_stride))));
+        }
+    }
+    for (int k = 0; k < N; ++k) sads[k] = vaddvq_u32(sums[k]);
+}
+
+void Sads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
+            int32_t count, uint32_t* sads) {
+    switch (count) {
+        case 1: return Sads16Neon<1>(a, a_stride, b, b_stride, height, sads);
+        case 2: return Sads16Neon<2>(a, a_stride, b, b_stride, height, sads);
+        case 3: return Sads16Neon<3>(a, a_stride, b, b_stride, height, sads);
+        case 4: return Sads16Neon<4>(a, a_stride, b, b_stride, height, sads);
+        default: return;
+    }
+}
+
+}  // namespace
+
 const char* BlockSadKind() { return "neon"; }
 
 #else
@@ -185,3 +256,20 @@ uint32_t BlockSadBelow(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, p
 const char* BlockSadKind() { return "plain"; }
 
 #endif
+
+void BlockSadsPlain(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t width,
+                    int32_t height, int32_t count, uint32_t* sads) {
+    for (int32_t k = 0; k < count; ++k) sads[k] = BlockSadPlain(a, a_stride, b[k], b_stride, width, height);
+}
+
+void BlockSads(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t width,
+               int32_t height, int32_t count, uint32_t* sads) {
+#if defined(__SSE2__) || defined(__ARM_NEON)
+    if (width == 16) {
+        // Four at a time: the block's rows are read once for them all.
+        for (int32_t k = 0; k < count; k += 4) Sads16(a, a_stride, b + k, b_stride, height, std::min(4, count - k), sads + k);
+        return;
+    }
+#endif
+    for (int32_t k = 0; k < count; ++k) sads[k] = BlockSad(a, a_stride, b[k], b_stride, width, height);
+}

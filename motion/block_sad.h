@@ -30,5 +30,15 @@ uint32_t BlockSadBelow(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, p
 void BlockRowSads(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t width,
                   int32_t height, int32_t block, uint32_t* sads);
 
-// Which form BlockSad is: "sse2", "neon" or "plain".
+// The SADs of one block against `count` blocks of the same size in another
+// plane (each at b[k], rows `b_stride` apart), into sads[k]: what BlockSad
+// gives for each, the block's rows read once for them all where the block
+// is 16 wide. A search that weighs a few candidates together takes them at once.
+void BlockSadsPlain(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t width,
+                    int32_t height, int32_t count, uint32_t* sads);
+void BlockSads(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t width,
+               int32_t height, int32_t count, uint32_t* sads);
+
+// Which form the kernels take on this processor: "avx2" (BlockSads and
+// BlockRowSads of 16-wide blocks; the others SSE2), "sse2", "neon" or "plain".
 const char* BlockSadKind();

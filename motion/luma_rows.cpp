@@ -51,14 +51,13 @@ void FitSearchLuma(SearchLumaMap* map) {
     }
     const auto white = std::find(table.begin(), table.end(), uint8_t{255});
     const int32_t cap = static_cast<int32_t>((white == table.end() ? table.end() - 1 : white) - table.begin());
-    // The smallest shift with a scale and offset that meet every bound:
-    // where one exists, every larger shift has one too.
-    for (int32_t shift = 0; shift <= 30; ++shift) {
+    // A scale and offset that meet every bound at `shift`, where there are.
+    auto fit = [&](int32_t shift, int64_t* scale, int64_t* offset) {
         const std::vector<Bound> bounds = BoundsOf(table, cap, shift);
         // A scale has an offset between the bounds where every lower bound
         // lies at or below every upper one, each taken back to sample 0.
         int64_t least = 0;
-        int64_t most = INT32_MAX;
+        int64_t most = int64_t{1} << 40;  // no cap here, so that a larger shift always fits too
         for (const Bound& low : bounds) {
             if (!low.lower) continue;
             for (const Bound& high : bounds) {
@@ -69,27 +68,41 @@ void FitSearchLuma(SearchLumaMap* map) {
                 if (apart < 0) most = std::min(most, FloorDivide(room, apart));
             }
         }
-        if (least > most) continue;
-        const int64_t scale = least;  // the smallest keeps the products smallest
+        if (least > most) return false;
+        *scale = least;  // the smallest keeps the products smallest
         int64_t lowest = INT64_MIN / 4;
         int64_t highest = INT64_MAX / 4;
         for (const Bound& b : bounds) {
-            if (b.lower) lowest = std::max(lowest, b.value - b.sample * scale);
-            else highest = std::min(highest, b.value - b.sample * scale);
+            if (b.lower) lowest = std::max(lowest, b.value - b.sample * *scale);
+            else highest = std::min(highest, b.value - b.sample * *scale);
         }
-        if (lowest > highest) continue;
-        const int64_t offset = lowest == INT64_MIN / 4 ? std::min<int64_t>(highest, 0) : lowest;
-        if (offset < INT32_MIN || int64_t{cap} * scale + offset > INT32_MAX) return;
-        map->cap = cap;
-        map->scale = static_cast<int32_t>(scale);
-        map->offset = static_cast<int32_t>(offset);
-        map->shift = shift;
-        for (size_t s = 0; s < table.size(); ++s) {
-            if (map->Linear(static_cast<uint32_t>(s)) != table[s]) return;
-        }
-        map->linear = true;
-        return;
+        if (lowest > highest) return false;
+        *offset = lowest == INT64_MIN / 4 ? std::min<int64_t>(highest, 0) : lowest;
+        return true;
+    };
+    // The smallest shift that fits, found by halving: where one fits, every
+    // larger one does too (twice the scale and offset).
+    int64_t scale = 0;
+    int64_t offset = 0;
+    constexpr int32_t kMostShift = 30;
+    if (!fit(kMostShift, &scale, &offset)) return;
+    int32_t low = -1;  // does not fit (or below the range)
+    int32_t high = kMostShift;
+    while (high - low > 1) {
+        const int32_t middle = (low + high) / 2;
+        if (fit(middle, &scale, &offset)) high = middle;
+        else low = middle;
     }
+    fit(high, &scale, &offset);
+    if (scale > INT32_MAX || offset < INT32_MIN || int64_t{cap} * scale + offset > INT32_MAX) return;
+    map->cap = cap;
+    map->scale = static_cast<int32_t>(scale);
+    map->offset = static_cast<int32_t>(offset);
+    map->shift = high;
+    for (size_t s = 0; s < table.size(); ++s) {
+        if (map->Linear(static_cast<uint32_t>(s)) != table[s]) return;
+    }
+    map->linear = true;
 }
 
 SearchLumaMap MakeSearchLumaMap(const std::vector<int16_t>& to_yc) {
@@ -206,6 +219,15 @@ void MedianRow(const uint8_t* above, const uint8_t* middle, const uint8_t* below
 }
 
 void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out) {
+#if defined(ROKINA_MOTION_AVX2)
+    if (motion_avx2::Available()) {
+        const int32_t done = motion_avx2::HalveRow(top, bottom, width, out);
+        top += 2 * done;
+        bottom += 2 * done;
+        out += done;
+        width -= done;
+    }
+#endif
     const __m128i low_bytes = _mm_set1_epi16(0x00FF);
     // The mean of each pair of neighbouring samples of 16, as 16-bit lanes.
     auto pairs = [&](const uint8_t* t, const uint8_t* b) {
@@ -237,7 +259,12 @@ void MedianSampleLumaRow(const uint8_t* above, const uint8_t* row, const uint8_t
     MedianSampleLumaRowPlain(above, row, below, bytes, map, width, out);
 }
 
-const char* LumaRowsKind() { return HaveSsse3() ? "ssse3" : "sse2"; }
+const char* LumaRowsKind() {
+#if defined(ROKINA_MOTION_AVX2)
+    if (motion_avx2::Available()) return "avx2";
+#endif
+    return HaveSsse3() ? "ssse3" : "sse2";
+}
 const char* SampleLumaRowKind() {
 #if defined(ROKINA_MOTION_AVX2)
     if (motion_avx2::Available()) return "avx2";

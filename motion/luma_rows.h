@@ -72,7 +72,8 @@ void HalveRowPlain(const uint8_t* top, const uint8_t* bottom, int32_t width, uin
 void HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out);
 
 // Which forms LumaRow, MedianRow and HalveRow take on this processor, for
-// benchmarks and tests to show: "ssse3", "sse2", "neon" or "plain"; and
+// benchmarks and tests to show: "avx2" (the halving; the luma of pixels with
+// SSSE3), "ssse3", "sse2", "neon" or "plain"; and
 // SampleLumaRow's on a linear map: "avx2", "neon" or "plain".
 const char* LumaRowsKind();
 const char* SampleLumaRowKind();

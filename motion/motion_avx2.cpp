@@ -119,6 +119,78 @@ int32_t BlockRowSads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, p
     return 2 * pairs;
 }
 
+namespace {
+
+// Two rows of 16 samples, one in each half.
+__m256i TwoRows(const uint8_t* p, ptrdiff_t stride) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride)), 1);
+}
+
+uint32_t Total(__m256i sums) {
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(half, _mm_unpackhi_epi64(half, half))));
+}
+
+// The mean of each pair of neighbouring samples of 32 in the mean of two rows, as 16-bit lanes.
+__m256i HalvedPairs(const uint8_t* top, const uint8_t* bottom) {
+    const __m256i rows = _mm256_avg_epu8(Load(top), Load(bottom));
+    return _mm256_avg_epu16(_mm256_and_si256(rows, _mm256_set1_epi16(0x00FF)), _mm256_srli_epi16(rows, 8));
+}
+
+}  // namespace
+
+namespace {
+
+template <int N>
+void Sads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
+            uint32_t* sads) {
+    __m256i sums[N];
+    for (__m256i& sum : sums) sum = _mm256_setzero_si256();
+    int32_t row = 0;
+    for (; row + 2 <= height; row += 2) {
+        const __m256i block = TwoRows(a + row * a_stride, a_stride);
+        for (int k = 0; k < N; ++k) {
+            sums[k] = _mm256_add_epi64(sums[k], _mm256_sad_epu8(block, TwoRows(b[k] + row * b_stride, b_stride)));
+        }
+    }
+    if (row < height) {
+        // One row left, in the low halves; the high ones stay zero.
+        const __m256i block = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + row * a_stride)));
+        for (int k = 0; k < N; ++k) {
+            const __m256i other =
+                _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b[k] + row * b_stride)));
+            sums[k] = _mm256_add_epi64(sums[k], _mm256_sad_epu8(block, other));
+        }
+    }
+    for (int k = 0; k < N; ++k) sads[k] = Total(sums[k]);
+}
+
+}  // namespace
+
+// The block's two rows loaded once a step for all the others.
+void BlockSads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
+                 int32_t count, uint32_t* sads) {
+    switch (count) {
+        case 1: return Sads16<1>(a, a_stride, b, b_stride, height, sads);
+        case 2: return Sads16<2>(a, a_stride, b, b_stride, height, sads);
+        case 3: return Sads16<3>(a, a_stride, b, b_stride, height, sads);
+        case 4: return Sads16<4>(a, a_stride, b, b_stride, height, sads);
+        default: return;
+    }
+}
+
+int32_t HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out) {
+    int32_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        // packus packs within each 128-bit half; the permute puts them in order.
+        const __m256i packed = _mm256_packus_epi16(HalvedPairs(top + 2 * x, bottom + 2 * x),
+                                                   HalvedPairs(top + 2 * x + 32, bottom + 2 * x + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    return x;
+}
+
 }  // namespace motion_avx2
 
 #pragma GCC pop_options

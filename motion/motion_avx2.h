@@ -28,5 +28,12 @@ void MedianSampleLumaRow(const uint8_t* above, const uint8_t* row, const uint8_t
 int32_t BlockRowSads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int32_t blocks,
                        int32_t height, uint32_t* sads);
 
+// BlockSads of a block 16 wide against at most four others, two rows a step.
+void BlockSads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
+                 int32_t count, uint32_t* sads);
+
+// HalveRow, 32 samples a step; returns how many it wrote, the rest left to the caller.
+int32_t HalveRow(const uint8_t* top, const uint8_t* bottom, int32_t width, uint8_t* out);
+
 }  // namespace motion_avx2
 #endif

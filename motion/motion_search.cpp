@@ -33,12 +33,27 @@ public:
     // Keeps `v` (clamped to the reach) when its SAD is below the best moved
     // block's so far; on a tie, the shorter vector.
     void Try(MotionVector v) {
-        v.dx = std::clamp(v.dx, -reach_, reach_);
-        v.dy = std::clamp(v.dy, -reach_, reach_);
-        if (v == MotionVector{} || !FirstTry(v)) return;
+        if (!Prepare(&v)) return;
         // A SAD above the best one's loses whatever it is.
-        const uint32_t sad = SadBelow(v, moved_.cost);
-        if (sad < moved_.cost || (sad == moved_.cost && Length(v) < Length(moved_.vector))) moved_ = {v, sad};
+        Keep(v, SadBelow(v, moved_.cost));
+    }
+
+    // Try of each of `vectors` in turn, their SADs taken together: each
+    // whole, where Try stops a SAD that has lost, which keeps the same ones.
+    void TryAll(const MotionVector* vectors, int32_t count) {
+        MotionVector kept[kMostAtOnce];
+        const uint8_t* where[kMostAtOnce];
+        int32_t n = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            MotionVector v = vectors[i];
+            if (!Prepare(&v)) continue;
+            kept[n] = v;
+            where[n++] = neighbour_.At(x_ + v.dx, y_ + v.dy);
+        }
+        if (n == 0) return;
+        uint32_t sads[kMostAtOnce];
+        BlockSads(current_.At(x_, y_), current_.stride, where, neighbour_.stride, width_, height_, n, sads);
+        for (int32_t i = 0; i < n; ++i) Keep(kept[i], sads[i]);
     }
 
     // Tries the four vectors one pixel beside the best moved one (or beside
@@ -47,13 +62,14 @@ public:
     void Refine(int32_t steps) {
         for (int32_t step = 0; step < steps; ++step) {
             const MotionVector centre = moved_.vector;
-            Try({centre.dx - 1, centre.dy});
-            Try({centre.dx + 1, centre.dy});
-            Try({centre.dx, centre.dy - 1});
-            Try({centre.dx, centre.dy + 1});
+            const MotionVector around[4] = {
+                {centre.dx - 1, centre.dy}, {centre.dx + 1, centre.dy}, {centre.dx, centre.dy - 1}, {centre.dx, centre.dy + 1}};
+            TryAll(around, 4);
             if (moved_.vector == centre) break;
         }
     }
+
+    static constexpr int32_t kMostAtOnce = 5;
 
     MotionVector best() const {
         if (moved_.cost == UINT32_MAX || unmoved_sad_ <= moved_.cost + moved_penalty_) return {};
@@ -67,6 +83,17 @@ public:
     void KeepNoList() { tried_count_ = -1; }
 
 private:
+    // Clamps `v` to the reach; false when it is no motion or was tried already.
+    bool Prepare(MotionVector* v) {
+        v->dx = std::clamp(v->dx, -reach_, reach_);
+        v->dy = std::clamp(v->dy, -reach_, reach_);
+        return *v != MotionVector{} && FirstTry(*v);
+    }
+
+    void Keep(const MotionVector& v, uint32_t sad) {
+        if (sad < moved_.cost || (sad == moved_.cost && Length(v) < Length(moved_.vector))) moved_ = {v, sad};
+    }
+
     // False when `v` was tried already: the candidates of the finer levels
     // and the squares of the refinement overlap.
     bool FirstTry(const MotionVector& v) {
@@ -134,14 +161,17 @@ void SearchLevel(const LumaPlane& current, const LumaPlane& neighbour, int32_t r
             } else {
                 const int32_t parent_column = std::min(column / 2, coarser->columns - 1);
                 const int32_t parent_row = std::min(row / 2, coarser->rows - 1);
-                static constexpr int32_t kAround[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                static constexpr int32_t kAround[BlockMatch::kMostAtOnce][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                MotionVector candidates[BlockMatch::kMostAtOnce];
+                int32_t count = 0;
                 for (const auto& [ox, oy] : kAround) {
                     const int32_t c = parent_column + ox;
                     const int32_t r = parent_row + oy;
                     if (c < 0 || r < 0 || c >= coarser->columns || r >= coarser->rows) continue;
                     const MotionVector v = coarser->At(c, r);
-                    match.Try({2 * v.dx, 2 * v.dy});
+                    candidates[count++] = {2 * v.dx, 2 * v.dy};
                 }
+                match.TryAll(candidates, count);
                 match.Refine(kRefineSteps);
             }
             field->At(column, row) = match.best();

@@ -24,7 +24,8 @@ TEST(BlockSad, VectorFormMatchesThePlainOneOnRandomBlocks) {
         }
         const int32_t width = random.Between(0, 3) == 0 ? 16 : random.Between(1, 40);
         const int32_t height = random.Between(1, 40);
-        const ptrdiff_t a_stride = random.Between(width, 80);
+        // Now and then the first block's rows side by side, as the search copies them.
+        const ptrdiff_t a_stride = random.Between(0, 3) == 0 ? width : random.Between(width, 80);
         const ptrdiff_t b_stride = random.Between(width, 80);
         const uint8_t* pa = a.data() + random.Between(0, 80 - width);
         const uint8_t* pb = b.data() + random.Between(0, 80 - width);
@@ -63,6 +64,36 @@ TEST(BlockSad, RowOfBlocksMatchesEachBlockOnItsOwn) {
                                              std::min(block, width - x), height))
                 << "block " << i << " of " << block << " in " << width << " x " << height;
         }
+    }
+}
+
+TEST(BlockSad, ManyCandidatesAtOnceMatchEachOnItsOwn) {
+    SeededRandom random(17);
+    std::vector<uint8_t> a(80 * 80);
+    std::vector<uint8_t> b(80 * 80);
+    for (int round = 0; round < 2000; ++round) {
+        for (auto* plane : {&a, &b}) {
+            for (uint8_t& sample : *plane) {
+                sample = static_cast<uint8_t>(random.Between(0, 9) == 0 ? 255 * random.Between(0, 1)
+                                                                        : random.Between(0, 255));
+            }
+        }
+        const int32_t width = random.Between(0, 2) != 0 ? 16 : random.Between(1, 40);
+        const int32_t height = random.Between(1, 33);
+        const int32_t count = random.Between(1, 9);
+        const ptrdiff_t a_stride = random.Between(width, 80);
+        const ptrdiff_t b_stride = random.Between(width, 80);
+        const uint8_t* pa = a.data() + random.Between(0, 80 - width);
+        std::vector<const uint8_t*> candidates;
+        for (int32_t k = 0; k < count; ++k) {
+            candidates.push_back(b.data() + random.Between(0, 80 - width) + b_stride * random.Between(0, 80 - height) / 2);
+        }
+        std::vector<uint32_t> plain(static_cast<size_t>(count), 7);
+        std::vector<uint32_t> vector(static_cast<size_t>(count), 7);
+        BlockSadsPlain(pa, a_stride, candidates.data(), b_stride, width, height, count, plain.data());
+        BlockSads(pa, a_stride, candidates.data(), b_stride, width, height, count, vector.data());
+        ASSERT_EQ(plain, vector) << BlockSadKind() << ", " << count << " of " << width << " x " << height
+                                 << ", strides " << a_stride << " and " << b_stride;
     }
 }
 
