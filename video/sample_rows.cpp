@@ -5,6 +5,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
+#if defined(__x86_64__) && !defined(_WIN32)
+// 256-bit code chosen at run time; not on Windows, whose compilers do not
+// align the stack for 32-byte spills.
+#include <immintrin.h>
+#define ROKINA_AVX2_SAMPLE_ROWS 1
+#endif
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
@@ -223,6 +229,80 @@ void Pixels(const int16_t* y, const uint32_t* cb_cr, size_t width, int shift_x, 
 
 }  // namespace ssse3
 
+#if defined(ROKINA_AVX2_SAMPLE_ROWS)
+
+namespace avx2 {
+
+// sse2::Line sixteen lanes at a time: the in-lane unpacks and the pack
+// undo each other, so the values come out in order.
+struct Line {
+    [[gnu::target("avx2")]] explicit Line(const SampleLine& line)
+        : offset(_mm256_set1_epi16(static_cast<int16_t>(line.offset))),
+          wide(line.multiplier > 65534),
+          low(_mm256_broadcastsi128_si256(sse2::FactorPair(wide ? line.multiplier & 0xffff : line.multiplier))),
+          high(_mm256_broadcastsi128_si256(sse2::FactorPair(wide ? line.multiplier >> 16 : 0))),
+          bias(_mm256_set1_epi32(line.bias)),
+          shift(_mm_cvtsi32_si128(line.shift)) {}
+
+    template <bool kWide>
+    [[gnu::target("avx2")]] __m256i Eight(__m256i pairs) const {
+        __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(pairs, low), bias);
+        if constexpr (kWide) sum = _mm256_add_epi32(sum, _mm256_slli_epi32(_mm256_madd_epi16(pairs, high), 16));
+        return _mm256_sra_epi32(sum, shift);
+    }
+
+    // Sixteen values from sixteen samples widened to 16 bits.
+    template <bool kWide>
+    [[gnu::target("avx2")]] __m256i Of(__m256i samples) const {
+        const __m256i d = _mm256_sub_epi16(samples, offset);
+        return _mm256_packs_epi32(Eight<kWide>(_mm256_unpacklo_epi16(d, d)), Eight<kWide>(_mm256_unpackhi_epi16(d, d)));
+    }
+
+    __m256i offset;
+    bool wide;
+    __m256i low;
+    __m256i high;
+    __m256i bias;
+    __m128i shift;
+};
+
+template <bool kWide>
+[[gnu::target("avx2")]] void LineValues(const uint8_t* row, int bytes, size_t count, const SampleScale& scale,
+                                        const Line& line, int16_t* out) {
+    size_t i = 0;
+    if (bytes == 1) {
+        for (; i + 16 <= count; i += 16) {
+            const __m256i samples = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), line.Of<kWide>(samples));
+        }
+    } else {
+        // Words above the bit depth's top take the table's values.
+        const __m256i top = _mm256_set1_epi16(static_cast<int16_t>(scale.top));
+        for (; i + 16 <= count; i += 16) {
+            const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * i));
+            const __m256i above = _mm256_subs_epu16(samples, top);
+            if (!_mm256_testz_si256(above, above)) {
+                plain::Values(row + 2 * i, bytes, 16, scale, out + i);
+                continue;
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), line.Of<kWide>(samples));
+        }
+    }
+    plain::Values(row + i * static_cast<size_t>(bytes), bytes, count - i, scale, out + i);
+}
+
+[[gnu::target("avx2")]] void Values(const uint8_t* row, int bytes, size_t count, const SampleScale& scale,
+                                    int16_t* out) {
+    if (!scale.line.exact) return plain::Values(row, bytes, count, scale, out);
+    const Line line(scale.line);
+    if (line.wide) return LineValues<true>(row, bytes, count, scale, line, out);
+    LineValues<false>(row, bytes, count, scale, line, out);
+}
+
+}  // namespace avx2
+
+#endif
+
 
 #elif defined(__ARM_NEON)
 
@@ -334,13 +414,21 @@ constexpr SampleRowKernels kPlain{"plain", plain::Values, plain::Pairs, plain::P
 constexpr SampleRowKernels kSse2{"sse2", sse2::Values, sse2::Pairs, plain::Pixels};
 constexpr SampleRowKernels kSsse3{"ssse3", sse2::Values, sse2::Pairs, ssse3::Pixels};
 bool HaveSsse3() { return __builtin_cpu_supports("ssse3"); }
+#if defined(ROKINA_AVX2_SAMPLE_ROWS)
+constexpr SampleRowKernels kAvx2{"avx2", avx2::Values, sse2::Pairs, ssse3::Pixels};
+bool HaveAvx2() { return __builtin_cpu_supports("avx2") && HaveSsse3(); }
+#endif
 #elif defined(__ARM_NEON)
 constexpr SampleRowKernels kNeon{"neon", neon::Values, neon::Pairs, neon::Pixels};
 #endif
 
 const SampleRowKernels& Chosen() {
 #if defined(__SSE2__)
+#if defined(ROKINA_AVX2_SAMPLE_ROWS)
+    static const SampleRowKernels& chosen = HaveAvx2() ? kAvx2 : HaveSsse3() ? kSsse3 : kSse2;
+#else
     static const SampleRowKernels& chosen = HaveSsse3() ? kSsse3 : kSse2;
+#endif
     return chosen;
 #elif defined(__ARM_NEON)
     return kNeon;
@@ -368,6 +456,9 @@ std::vector<SampleRowKernels> SampleRowKernelSets() {
 #if defined(__SSE2__)
     sets.push_back(kSse2);
     if (HaveSsse3()) sets.push_back(kSsse3);
+#if defined(ROKINA_AVX2_SAMPLE_ROWS)
+    if (HaveAvx2()) sets.push_back(kAvx2);
+#endif
 #elif defined(__ARM_NEON)
     sets.push_back(kNeon);
 #endif

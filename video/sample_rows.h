@@ -8,8 +8,8 @@
 #include "video/sample_scale.h"
 
 // The row kernels of the conversion from samples to pictures. Each has a
-// plain form, which says what it does, and the forms for vector units (SSE2
-// and SSSE3 chosen at run time on x86, NEON on ARM64) that give the same
+// plain form, which says what it does, and the forms for vector units (SSE2,
+// SSSE3 and AVX2 chosen at run time on x86, NEON on ARM64) that give the same
 // values bit for bit.
 
 // The YC values of `count` samples of one plane row (`bytes` 1, or 2 for
