@@ -2,29 +2,103 @@
 
 #include <algorithm>
 
-std::unique_ptr<PixelYC[]> BufferPool::Take() {
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <new>
+
+namespace {
+
+size_t PageSize() {
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+size_t WholePages(size_t bytes) {
+    const size_t page = PageSize();
+    return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
+PagePictures::PagePictures(size_t pixels) : pixels_(pixels), bytes_(WholePages(std::max<size_t>(pixels, 1) * sizeof(PixelYC))) {}
+
+PictureBuffer PagePictures::New() {
+#ifdef _WIN32
+    void* pages = VirtualAlloc(nullptr, bytes_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (pages == nullptr) throw std::bad_alloc();
+#else
+    void* pages = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+#endif
+    ++buffers_;
+    return PictureBuffer(static_cast<PixelYC*>(pages), Release{this});
+}
+
+void PagePictures::Free(PixelYC* pixels) {
+#ifdef _WIN32
+    VirtualFree(pixels, 0, MEM_RELEASE);
+#else
+    munmap(pixels, bytes_);
+#endif
+    --buffers_;
+}
+
+PictureBuffer BufferPool::Take() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (!free_.empty()) {
-            std::unique_ptr<PixelYC[]> buffer = std::move(free_.back());
+            PictureBuffer buffer = std::move(free_.back());
             free_.pop_back();
             return buffer;
         }
     }
-    return std::make_unique_for_overwrite<PixelYC[]>(pixels_);
+    return memory_->New();
 }
 
-void BufferPool::GiveBack(std::unique_ptr<PixelYC[]> buffer) {
+void BufferPool::GiveBack(PictureBuffer buffer) {
     if (buffer == nullptr) return;
     const std::lock_guard<std::mutex> lock(mutex_);
     free_.push_back(std::move(buffer));
 }
 
+void BufferPool::KeepAtMost(size_t spares) {
+    std::vector<PictureBuffer> let_go;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    while (free_.size() > spares) {
+        let_go.push_back(std::move(free_.back()));
+        free_.pop_back();
+    }
+    // (let_go goes back to the memory after the lock, destroyed first.)
+}
+
+size_t BufferPool::Spares() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return free_.size();
+}
+
 PictureCache::~PictureCache() {
-    for (Entry& entry : entries_) copies_->GiveBack(std::move(entry.copy));
+    for (Entry& entry : entries_) buffers_->GiveBack(std::move(entry.copy));
+}
+
+unsigned PictureCache::CallsOf(int frame) const {
+    unsigned calls = CallerBit(frame, frame);
+    if (frame > 0) calls |= CallerBit(frame, frame - 1);
+    if (frame + 1 < frame_count_) calls |= CallerBit(frame, frame + 1);
+    return calls;
 }
 
 void PictureCache::SetCapacity(size_t capacity) {
+    std::vector<Buffers> let_go;
     const std::lock_guard<std::mutex> lock(mutex_);
     capacity_ = capacity;
     while (entries_.size() > capacity_) {
@@ -36,17 +110,49 @@ void PictureCache::SetCapacity(size_t capacity) {
             }
         }
         if (oldest == entries_.end()) return;
-        copies_->GiveBack(std::move(oldest->copy));
-        entries_.erase(oldest);
+        let_go.push_back(Evict(oldest));
     }
+}
+
+void PictureCache::KeepAtMost(size_t spares) {
+    std::vector<std::unique_ptr<PictureLuma>> let_go;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    while (spare_lumas_.size() > spares) {
+        let_go.push_back(std::move(spare_lumas_.back()));
+        spare_lumas_.pop_back();
+    }
+}
+
+void PictureCache::LetUnheldGo() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < entries_.size();) {
+        const auto entry = entries_.begin() + static_cast<ptrdiff_t>(i);
+        if (entry->converted && entry->holders == 0) {
+            Retire(entry);
+        } else {
+            ++i;
+        }
+    }
+}
+
+size_t PictureCache::Pictures() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return entries_.size();
+}
+
+size_t PictureCache::SpareLumas() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return spare_lumas_.size();
 }
 
 PictureCache::Hold::~Hold() {
     if (!counted_) return;
     const std::lock_guard<std::mutex> lock(cache_->mutex_);
-    for (Entry& entry : cache_->entries_) {
-        if (entry.frame == frame_) --entry.holders;
-    }
+    const auto entry = std::find_if(cache_->entries_.begin(), cache_->entries_.end(),
+                                    [this](const Entry& e) { return e.frame == frame_; });
+    if (entry == cache_->entries_.end()) return;
+    --entry->holders;
+    if (entry->holders == 0 && entry->waiting == 0) cache_->Retire(entry);
 }
 
 void PictureCache::Hold::Count(Entry& entry) {
@@ -54,11 +160,12 @@ void PictureCache::Hold::Count(Entry& entry) {
     counted_ = true;
 }
 
-CachedFrame PictureCache::HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, bool own) {
+CachedFrame PictureCache::HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, int caller, bool own) {
     hold->Count(entry);
+    entry.waiting &= ~CallerBit(entry.frame, caller);
     return {std::shared_ptr<const PixelYC[]>(hold, entry.picture.get()),
-            std::shared_ptr<const PictureLuma>(hold, entry.luma.get()),
-            own ? std::move(entry.copy) : nullptr, entry.decision};
+            std::shared_ptr<const PictureLuma>(hold, entry.luma.get()), own ? std::move(entry.copy) : nullptr,
+            entry.decision};
 }
 
 std::array<CachedFrame, 3> PictureCache::GetForCall(const std::array<int, 3>& frames,
@@ -76,7 +183,7 @@ std::array<CachedFrame, 3> PictureCache::GetForCall(const std::array<int, 3>& fr
         for (const int i : {2, 1, 0}) {
             if (pictures[i].picture != nullptr) continue;
             pictures[i] = Get(
-                frames[i], frames[1],
+                frames[i], frames[1], i == 1,
                 [&](PixelYC* picture, PixelYC* copy, PictureLuma* luma) { return convert(i, picture, copy, luma); },
                 wait);
         }
@@ -84,8 +191,7 @@ std::array<CachedFrame, 3> PictureCache::GetForCall(const std::array<int, 3>& fr
     return pictures;
 }
 
-CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& convert, bool wait) {
-    const bool own = frame == caller;
+CachedFrame PictureCache::Get(int frame, int caller, bool own, const FrameConversion& convert, bool wait) {
     std::unique_lock<std::mutex> lock(mutex_);
     const auto find = [&] {
         return std::find_if(entries_.begin(), entries_.end(),
@@ -96,35 +202,36 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
         converted_.wait(lock, [&] { return find() == entries_.end() || find()->converted; });
         if (const auto entry = find(); entry != entries_.end()) {
             entry->last_use = ++uses_;
-            CachedFrame found = HandOut(*entry, std::make_shared<Hold>(this, frame), own);
+            CachedFrame found = HandOut(*entry, std::make_shared<Hold>(this, frame), caller, own);
             lock.unlock();
             if (own && found.copy == nullptr) {
-                found.copy = copies_->Take();
-                std::copy_n(found.picture.get(), pixels_, found.copy.get());
+                found.copy = buffers_->Take();
+                std::copy_n(found.picture.get(), buffers_->Pixels(), found.copy.get());
             }
             return found;
         }
     }
     auto [picture, luma] = TakeUnused();
+    if (luma == nullptr) luma = TakeLuma();
     // A full cache whose every picture is held does not keep this one.
     const bool kept = entries_.size() < capacity_;
-    if (kept) entries_.push_back({frame, nullptr, nullptr, nullptr, ++uses_, false, 0, {}});
+    if (kept) entries_.push_back({frame, nullptr, nullptr, nullptr, ++uses_, false, 0, CallsOf(frame), {}});
     lock.unlock();
 
     // Made and converted outside the lock: nobody else holds these buffers.
     // A later frame's copy is made now, while the rows are in the cache; an
     // earlier frame's call has taken its copy already.
-    std::unique_ptr<PixelYC[]> copy;
+    PictureBuffer copy;
     std::shared_ptr<Hold> hold;
     FieldDecision decision;
     try {
-        if (picture == nullptr) picture = std::make_shared_for_overwrite<PixelYC[]>(pixels_);
-        if (luma == nullptr) luma = std::make_shared<PictureLuma>();
-        if (own || (kept && frame > caller)) copy = copies_->Take();
+        if (picture == nullptr) picture = buffers_->Take();
+        if (own || (kept && frame > caller)) copy = buffers_->Take();
         if (kept) hold = std::make_shared<Hold>(this, frame);
         decision = convert(picture.get(), copy.get(), luma.get());
     } catch (...) {
-        copies_->GiveBack(std::move(copy));
+        buffers_->GiveBack(std::move(copy));
+        buffers_->GiveBack(std::move(picture));
         if (kept) {
             lock.lock();
             entries_.erase(find());
@@ -133,7 +240,12 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
         }
         throw;
     }
-    if (!kept) return {picture, luma, std::move(copy), decision};
+    if (!kept) {
+        // Handed out alone, and let go with its last pointer.
+        auto alone = std::make_shared<Buffers>(Buffers{std::move(picture), std::move(luma)});
+        return {std::shared_ptr<const PixelYC[]>(alone, alone->picture.get()),
+                std::shared_ptr<const PictureLuma>(alone, alone->luma.get()), std::move(copy), decision};
+    }
     lock.lock();
     const auto entry = find();
     entry->picture = std::move(picture);
@@ -141,7 +253,7 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
     entry->copy = std::move(copy);
     entry->decision = decision;
     entry->converted = true;
-    CachedFrame converted = HandOut(*entry, hold, own);
+    CachedFrame converted = HandOut(*entry, hold, caller, own);
     lock.unlock();
     converted_.notify_all();
     return converted;
@@ -157,8 +269,25 @@ PictureCache::Buffers PictureCache::TakeUnused() {
         }
     }
     if (oldest == entries_.end()) return {};
-    Buffers buffers{std::move(oldest->picture), std::move(oldest->luma)};
-    copies_->GiveBack(std::move(oldest->copy));
-    entries_.erase(oldest);
+    return Evict(oldest);
+}
+
+PictureCache::Buffers PictureCache::Evict(std::vector<Entry>::iterator entry) {
+    Buffers buffers{std::move(entry->picture), std::move(entry->luma)};
+    buffers_->GiveBack(std::move(entry->copy));
+    entries_.erase(entry);
     return buffers;
+}
+
+void PictureCache::Retire(std::vector<Entry>::iterator entry) {
+    Buffers buffers = Evict(entry);
+    buffers_->GiveBack(std::move(buffers.picture));
+    if (buffers.luma != nullptr) spare_lumas_.push_back(std::move(buffers.luma));
+}
+
+std::unique_ptr<PictureLuma> PictureCache::TakeLuma() {
+    if (spare_lumas_.empty()) return std::make_unique<PictureLuma>();
+    std::unique_ptr<PictureLuma> luma = std::move(spare_lumas_.back());
+    spare_lumas_.pop_back();
+    return luma;
 }

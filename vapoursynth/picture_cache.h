@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,19 +14,67 @@
 #include "host/pixel_yc.h"
 #include "motion/picture_luma.h"
 
-// Buffers of one size handed to one user at a time and taken back after it,
-// so that frame calls do not fault fresh memory in.
-class BufferPool {
+// Where the buffers of one picture's size come from and go back to.
+class PictureMemory {
 public:
-    explicit BufferPool(size_t pixels) : pixels_(pixels) {}
+    // Gives a buffer back to the memory that made it.
+    struct Release {
+        PictureMemory* memory = nullptr;
+        void operator()(PixelYC* pixels) const { memory->Free(pixels); }
+    };
+    using Buffer = std::unique_ptr<PixelYC[], Release>;
 
-    std::unique_ptr<PixelYC[]> Take();
-    void GiveBack(std::unique_ptr<PixelYC[]> buffer);
+    virtual ~PictureMemory() = default;
+    // A buffer of the pictures' size, its samples not set; throws
+    // std::bad_alloc when there is no memory for one.
+    virtual Buffer New() = 0;
+    virtual size_t Pixels() const = 0;
+
+protected:
+    virtual void Free(PixelYC* pixels) = 0;
+};
+using PictureBuffer = PictureMemory::Buffer;
+
+// Buffers of whole pages, each mapped from the system on its own and
+// unmapped when it is let go: a buffer let go leaves the process's resident
+// memory at once, and blocks of a picture's size, taken and let go as the
+// frame calls come and go, do not cut up the heap that the host's own frames
+// come from (there they kept the resident memory of a chain of Repair calls
+// at about three times what the calls held). Counts what it has out.
+class PagePictures final : public PictureMemory {
+public:
+    explicit PagePictures(size_t pixels);
+    Buffer New() override;
+    size_t Pixels() const override { return pixels_; }
+    // The buffers out now, and their bytes.
+    size_t Buffers() const { return buffers_; }
+    uint64_t Bytes() const { return static_cast<uint64_t>(buffers_) * bytes_; }
 
 private:
+    void Free(PixelYC* pixels) override;
     const size_t pixels_;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<PixelYC[]>> free_;
+    const size_t bytes_;  // whole pages
+    std::atomic<size_t> buffers_{0};
+};
+
+// Buffers handed to one user at a time and taken back after it, so that
+// frame calls do not fault fresh memory in; the spares kept are as many as
+// the owner says it needs (KeepAtMost), the others go back to the memory.
+class BufferPool {
+public:
+    explicit BufferPool(PictureMemory* memory) : memory_(memory) {}
+
+    PictureBuffer Take();
+    void GiveBack(PictureBuffer buffer);
+    // Lets the spares beyond `spares` go back to the memory.
+    void KeepAtMost(size_t spares);
+    size_t Spares() const;
+    size_t Pixels() const { return memory_->Pixels(); }
+
+private:
+    PictureMemory* const memory_;
+    mutable std::mutex mutex_;
+    std::vector<PictureBuffer> free_;
 };
 
 // What a frame call gets of one frame: its unfiltered picture and its luma
@@ -35,7 +84,7 @@ private:
 struct CachedFrame {
     std::shared_ptr<const PixelYC[]> picture;
     std::shared_ptr<const PictureLuma> luma;
-    std::unique_ptr<PixelYC[]> copy;
+    PictureBuffer copy;
     FieldDecision decision;
 };
 
@@ -46,43 +95,61 @@ using FrameConversion = std::function<FieldDecision(PixelYC* picture, PixelYC* c
 using CallConversion = std::function<FieldDecision(int index, PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
 
 // The unfiltered pictures of the frames filtered lately, shared by the frame
-// calls that run at once: each frame is the neighbour of two others, and is
-// converted once while it stays here (a call that wants a picture another is
-// still converting waits for it). A frame converted for a later frame's
-// call also gets the copy its own call will filter, written in the same
-// pass, as the command-line host does. A picture is handed out for as long
-// as its holder keeps it; the least recently used one that nobody holds
-// gives its memory to the next frame. The cache outlives what it hands out.
+// calls that run at once: each frame is read by the calls of the frame
+// before, itself and the frame after, and is converted once while it stays
+// here (a call that wants a picture another is still converting waits for
+// it). A frame converted for a later frame's call also gets the copy its own
+// call will filter, written in the same pass, as the command-line host does.
+// A picture is handed out for as long as its holder keeps it. Once the three
+// calls that read it have had it and nobody holds it, it leaves the cache,
+// its buffers kept as spares for the frames to come; a picture whose calls
+// have not all come (frames asked for out of order) stays until the cache is
+// full, and then the least recently used one that nobody holds gives its
+// buffers to the next frame. The cache outlives what it hands out.
 class PictureCache {
 public:
-    PictureCache(size_t pixels, size_t capacity, BufferPool* copies)
-        : pixels_(pixels), capacity_(capacity), copies_(copies) {}
+    // For a clip of `frame_count` frames, with at most `capacity` pictures,
+    // its buffers from `buffers`.
+    PictureCache(size_t capacity, int frame_count, BufferPool* buffers)
+        : capacity_(capacity), frame_count_(frame_count), buffers_(buffers) {}
     ~PictureCache();
 
     // The pictures of a frame call's frames: the frame before, the frame
-    // itself (the caller, whose copy comes with it) and the frame after.
-    // `convert` makes what is not here already.
+    // itself (the caller, whose copy comes with it) and the frame after,
+    // each the nearest frame inside the clip. `convert` makes what is not
+    // here already.
     std::array<CachedFrame, 3> GetForCall(const std::array<int, 3>& frames, const CallConversion& convert);
 
     // The most pictures kept from now on, for a host whose thread count
     // changes: those beyond it that nobody holds are let go, oldest first.
     void SetCapacity(size_t capacity);
 
+    // Lets the pyramids of pictures that left the cache go, beyond `spares`.
+    void KeepAtMost(size_t spares);
+    // Lets every picture go that nobody holds, whether or not its calls have
+    // all had it (they convert it again), its buffers back to the pool.
+    void LetUnheldGo();
+
+    size_t Pictures() const;     // pictures in the cache, held or not
+    size_t SpareLumas() const;   // pyramids kept for pictures to come
+
 private:
     // Frame `frame` for the call of frame `caller`, with the copy when it is
-    // the caller's own frame. While another call converts it, Get waits for
+    // the caller's `own` frame (at the clip's ends the frame before or after
+    // may be the frame itself, and needs none). While another call converts it, Get waits for
     // it, or with `wait` false returns nothing (no picture), so that the
     // caller can do other work first.
-    CachedFrame Get(int frame, int caller, const FrameConversion& convert, bool wait);
+    CachedFrame Get(int frame, int caller, bool own, const FrameConversion& convert, bool wait);
 
     struct Entry {
         int frame;
-        std::shared_ptr<PixelYC[]> picture;
-        std::shared_ptr<PictureLuma> luma;
-        std::unique_ptr<PixelYC[]> copy;  // for the frame's own call, until it takes it
+        PictureBuffer picture;
+        std::unique_ptr<PictureLuma> luma;
+        PictureBuffer copy;  // for the frame's own call, until it takes it
         uint64_t last_use;
         bool converted;
-        int holders = 0;  // hand-outs still held
+        int holders = 0;       // hand-outs still held
+        unsigned waiting = 0;  // the calls still to have it: a bit each for the frame before, itself, after
         FieldDecision decision;
     };
 
@@ -106,24 +173,37 @@ private:
         bool counted_ = false;
     };
 
+    // The bit of `waiting` that stands for the call of frame `caller`.
+    static unsigned CallerBit(int frame, int caller) { return 1u << (caller - frame + 1); }
+    // The calls that read frame `frame`: those of the frames beside it inside the clip, and its own.
+    unsigned CallsOf(int frame) const;
+
     // With the lock held: the entry's picture and pyramids under `hold`,
-    // counted, and its copy for its own call.
-    static CachedFrame HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, bool own);
+    // counted for the call of frame `caller`, with its copy for the `own` one.
+    static CachedFrame HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, int caller, bool own);
 
     struct Buffers {
-        std::shared_ptr<PixelYC[]> picture;
-        std::shared_ptr<PictureLuma> luma;
+        PictureBuffer picture;
+        std::unique_ptr<PictureLuma> luma;
     };
 
     // With the lock held: the buffers of an entry that nobody holds, taken
     // out of the cache, once it is full; else none.
     Buffers TakeUnused();
+    // With the lock held: takes the entry out of the cache, its copy back to
+    // the pool, and hands its buffers over.
+    Buffers Evict(std::vector<Entry>::iterator entry);
+    // With the lock held: takes the entry out, its buffers kept as spares.
+    void Retire(std::vector<Entry>::iterator entry);
+    // With the lock held: a spare pyramid, or a new one.
+    std::unique_ptr<PictureLuma> TakeLuma();
 
-    const size_t pixels_;
     size_t capacity_;
-    BufferPool* const copies_;
-    std::mutex mutex_;
+    const int frame_count_;
+    BufferPool* const buffers_;
+    mutable std::mutex mutex_;
     std::condition_variable converted_;
     std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<PictureLuma>> spare_lumas_;
     uint64_t uses_ = 0;
 };

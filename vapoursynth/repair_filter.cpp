@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -29,12 +30,9 @@ struct RepairInstance {
           output_format(clip_info.format),
           format(ClipFormatOf(clip_info)),
           settings(chosen),
-          buffers(Pixels(clip_info)),
-          pictures(Pixels(clip_info), cached_pictures, &buffers) {}
-
-    static size_t Pixels(const VSVideoInfo& clip_info) {
-        return static_cast<size_t>(clip_info.width) * static_cast<size_t>(clip_info.height);
-    }
+          memory(static_cast<size_t>(clip_info.width) * static_cast<size_t>(clip_info.height)),
+          buffers(&memory),
+          pictures(cached_pictures, clip_info.numFrames, &buffers) {}
 
     VSNode* node;
     VSVideoInfo info;
@@ -43,15 +41,43 @@ struct RepairInstance {
     RepairSettings settings;
     FrameChoices choices;  // all but the field mode, which may follow each frame
     FilterHost host;
+    PagePictures memory;  // before the buffers, which go back to it
     BufferPool buffers;  // before the cache, which gives its copies back to it
     PictureCache pictures;
     ScratchPool neighbour_scratch;  // with motion
+    std::atomic<int> calls_running{0};
 };
 
-// The pictures the cache keeps for `threads` frame calls at once: each holds
-// three, most of them shared with the calls beside it, and a frame's picture
-// stays while the frames beside it are still to come. (Every frame was
-// converted once on 1 to 15 threads with this many.)
+// Picture-sized buffers a frame call takes: its temp image, and the picture
+// of the frame after with the copy its own call will filter (its own copy
+// came with its picture, made by an earlier call).
+constexpr size_t kBuffersPerCall = 3;
+
+// After each frame call, what the Repair keeps beyond the pictures that
+// calls hold: for each call still running (this one counted, as the next
+// call takes its place) the spares of one call, so that a steady stream of
+// calls maps no fresh memory while one that has ended holds nothing but the
+// pictures that calls to come will read. When the core's frames and the
+// Repair's buffers together pass core.max_cache_size, it keeps no spares and
+// lets go every picture that nobody holds (calls to come convert them again):
+// only what running calls hold stays.
+void KeepWithinMeans(RepairInstance* d, size_t calls_running, VSCore* core, const VSAPI* vsapi) {
+    VSCoreInfo core_info{};
+    vsapi->getCoreInfo(core, &core_info);
+    const bool over = core_info.usedFramebufferSize + static_cast<int64_t>(d->memory.Bytes()) >
+                      core_info.maxFramebufferSize;
+    if (over) d->pictures.LetUnheldGo();
+    const size_t spared = over ? 0 : calls_running;
+    d->buffers.KeepAtMost(kBuffersPerCall * spared);
+    d->pictures.KeepAtMost(spared);
+    d->neighbour_scratch.KeepAtMost(spared);
+}
+
+// The most pictures the cache keeps for `threads` frame calls at once: each
+// holds three, most of them shared with the calls beside it. A picture goes
+// once the calls of its frame and the frames beside it have had it, so the
+// cache holds this many only when frames are asked for out of order. (Every
+// frame was converted once on 1 to 15 threads with this many.)
 size_t CachedPictures(int threads) { return static_cast<size_t>(2 * std::max(threads, 1) + 4); }
 
 const VSMap* Properties(const VSFrame* frame, const VSAPI* vsapi) {
@@ -159,8 +185,8 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
             }
             return decision;
         });
-    std::unique_ptr<PixelYC[]> edit = std::move(pictures[1].copy);
-    std::unique_ptr<PixelYC[]> temp = d->buffers.Take();
+    PictureBuffer edit = std::move(pictures[1].copy);
+    PictureBuffer temp = d->buffers.Take();
 
     FramePictures around;
     around.previous = pictures[0].picture.get();
@@ -255,13 +281,17 @@ const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance
         return nullptr;
     }
     if (activation_reason != arAllFramesReady) return nullptr;
+    ++d->calls_running;
+    const VSFrame* output = nullptr;
     try {
-        return RepairFrameOf(d, n, frame_ctx, core, vsapi);
+        output = RepairFrameOf(d, n, frame_ctx, core, vsapi);
     } catch (const std::exception& e) {
         vsapi->setFilterError(("Repair: frame " + std::to_string(n) + ": " + e.what()).c_str(),
                               frame_ctx);
-        return nullptr;
     }
+    // The call's pictures are let go by now.
+    KeepWithinMeans(d, static_cast<size_t>(d->calls_running--), core, vsapi);
+    return output;
 }
 
 void VS_CC RepairFree(void* instance_data, VSCore*, const VSAPI* vsapi) {

@@ -8,7 +8,8 @@
 
 // The motion search's buffers and aligned neighbours, one set for each frame
 // call that runs at once: a call takes a set and gives it back, so that the
-// sets, once sized by the first frames, are used again.
+// sets, once sized by the first frames, are used again; the spares kept are
+// as many as the owner says it needs (KeepAtMost).
 class ScratchPool {
 public:
     std::unique_ptr<NeighbourScratch> Take() {
@@ -22,6 +23,15 @@ public:
     void GiveBack(std::unique_ptr<NeighbourScratch> scratch) {
         std::lock_guard<std::mutex> lock(mutex_);
         free_.push_back(std::move(scratch));
+    }
+
+    void KeepAtMost(size_t spares) {
+        std::vector<std::unique_ptr<NeighbourScratch>> let_go;
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (free_.size() > spares) {
+            let_go.push_back(std::move(free_.back()));
+            free_.pop_back();
+        }
     }
 
 private:

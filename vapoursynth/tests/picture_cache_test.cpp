@@ -46,11 +46,18 @@ private:
     std::vector<std::string> findings_;
 };
 
+// A cache's buffers as the plugin keeps them: pages, a pool over them.
+struct Memory {
+    PagePictures pages{kPixels};
+    BufferPool pool{&pages};
+};
+
 // One frame call as the plugin makes it. Each picture must be its frame's,
 // and the call's own copy a copy of its frame that nobody else sees: the call
-// scribbles over it, and every picture must stay as it was.
-void FrameCall(PictureCache& cache, BufferPool& copies, int n, int frames,
-               std::vector<std::atomic<int>>& conversions, Findings& findings) {
+// scribbles over it, and every picture must stay as it was. Returns the
+// pictures, held until the caller lets them go; the copy is given back.
+std::array<CachedFrame, 3> FrameCall(PictureCache& cache, BufferPool& copies, int n, int frames,
+                                     std::vector<std::atomic<int>>& conversions, Findings& findings) {
     const std::array<int, 3> numbers = {std::max(n - 1, 0), n, std::min(n + 1, frames - 1)};
     std::array<CachedFrame, 3> pictures =
         cache.GetForCall(numbers, [&](int i, PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
@@ -85,38 +92,90 @@ void FrameCall(PictureCache& cache, BufferPool& copies, int n, int frames,
         }
     }
     copies.GiveBack(std::move(pictures[1].copy));
+    return pictures;
 }
 
-TEST(PictureCache, OneCallAtATimeConvertsEveryFrameOnceWithItsCopy) {
+// Frames asked for one at a time, in order or backwards (as a script that
+// reverses a clip asks): each is converted once, with its copy, and leaves
+// the cache as soon as the three calls that read it have had it, so that the
+// cache never holds more than the pictures of the calls to come; once the
+// calls are over it holds none, and the buffers kept are what the owner says.
+TEST(PictureCache, ConvertsEachFrameOnceAndLetsItGoAfterItsThreeCalls) {
     constexpr int kFrames = 30;
-    BufferPool copies(kPixels);
-    PictureCache cache(kPixels, 6, &copies);
-    std::vector<std::atomic<int>> conversions(kFrames);
-    Findings findings;
-    for (int n = 0; n < kFrames; ++n) FrameCall(cache, copies, n, kFrames, conversions, findings);
-    EXPECT_EQ(findings.All(), "");
-    for (int f = 0; f < kFrames; ++f) EXPECT_EQ(conversions[static_cast<size_t>(f)].load(), 1) << "frame " << f;
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "backwards" : "in order");
+        Memory memory;
+        PictureCache cache(20, kFrames, &memory.pool);
+        std::vector<std::atomic<int>> conversions(kFrames);
+        Findings findings;
+        size_t most_pictures = 0;
+        for (int k = 0; k < kFrames; ++k) {
+            FrameCall(cache, memory.pool, backwards ? kFrames - 1 - k : k, kFrames, conversions, findings);
+            most_pictures = std::max(most_pictures, cache.Pictures());
+        }
+        EXPECT_EQ(findings.All(), "");
+        for (int f = 0; f < kFrames; ++f) EXPECT_EQ(conversions[static_cast<size_t>(f)].load(), 1) << "frame " << f;
+        EXPECT_LE(most_pictures, 2u) << "pictures whose calls were over stayed";
+        EXPECT_EQ(cache.Pictures(), 0u);
+        EXPECT_GT(memory.pool.Spares(), 0u);
+        EXPECT_EQ(memory.pages.Buffers(), memory.pool.Spares());
+        memory.pool.KeepAtMost(2);
+        cache.KeepAtMost(1);
+        EXPECT_EQ(memory.pages.Buffers(), 2u);
+        EXPECT_EQ(cache.SpareLumas(), 1u);
+        memory.pool.KeepAtMost(0);
+        EXPECT_EQ(memory.pages.Buffers(), 0u) << "buffers let go are unmapped";
+    }
 }
 
-// A cache made smaller (the host's thread count went down) lets its oldest
-// pictures go that nobody holds, and converts them again when asked; one made
-// larger keeps more.
+// Pictures whose calls have not all come (here the odd frames' calls never
+// do) stay while there is room. A cache made smaller (the host's thread
+// count went down) lets its oldest go that nobody holds, and converts them
+// again when asked; one made larger keeps more.
 TEST(PictureCache, FollowsItsCapacityAsItChanges) {
     constexpr int kFrames = 12;
     for (const size_t capacity : {size_t{3}, size_t{30}}) {
         SCOPED_TRACE("capacity from 20 to " + std::to_string(capacity));
-        BufferPool copies(kPixels);
-        PictureCache cache(kPixels, 20, &copies);
+        Memory memory;
+        PictureCache cache(20, kFrames, &memory.pool);
         std::vector<std::atomic<int>> conversions(kFrames);
         Findings findings;
-        for (int n = 0; n < kFrames; ++n) FrameCall(cache, copies, n, kFrames, conversions, findings);
+        for (int n = 0; n < kFrames; n += 2) FrameCall(cache, memory.pool, n, kFrames, conversions, findings);
+        EXPECT_EQ(cache.Pictures(), static_cast<size_t>(kFrames));
         cache.SetCapacity(capacity);
-        FrameCall(cache, copies, kFrames - 2, kFrames, conversions, findings);
-        FrameCall(cache, copies, 1, kFrames, conversions, findings);
+        EXPECT_EQ(cache.Pictures(), std::min<size_t>(capacity, kFrames));
+        FrameCall(cache, memory.pool, kFrames - 1, kFrames, conversions, findings);
+        FrameCall(cache, memory.pool, 1, kFrames, conversions, findings);
         EXPECT_EQ(findings.All(), "");
         EXPECT_EQ(conversions[0].load(), capacity < kFrames ? 2 : 1) << "the oldest frame";
         EXPECT_EQ(conversions[kFrames - 1].load(), 1) << "the newest frame";
     }
+}
+
+// Over the host's memory limit the plugin lets every picture go that nobody
+// holds: the pictures a running call holds stay, and go once it lets them
+// go; those let go are converted again when asked for.
+TEST(PictureCache, LetsGoOfUnheldPicturesAndKeepsHeldOnes) {
+    constexpr int kFrames = 10;
+    Memory memory;
+    PictureCache cache(20, kFrames, &memory.pool);
+    std::vector<std::atomic<int>> conversions(kFrames);
+    Findings findings;
+    for (int n = 0; n < 6; n += 2) FrameCall(cache, memory.pool, n, kFrames, conversions, findings);
+    ASSERT_EQ(cache.Pictures(), 6u);  // frames 0 to 5, each waiting for an odd frame's call
+    {
+        const std::array<CachedFrame, 3> held = FrameCall(cache, memory.pool, 7, kFrames, conversions, findings);
+        cache.LetUnheldGo();
+        EXPECT_EQ(cache.Pictures(), 3u) << "frames 6 to 8, held by the call of frame 7";
+        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(HoldsFrame(held[i].picture.get(), 6 + static_cast<int>(i)));
+    }
+    EXPECT_EQ(cache.Pictures(), 3u) << "let go, frames 6 to 8 still wait for calls";
+    cache.LetUnheldGo();
+    EXPECT_EQ(cache.Pictures(), 0u);
+    FrameCall(cache, memory.pool, 1, kFrames, conversions, findings);
+    EXPECT_EQ(findings.All(), "");
+    for (const int f : {0, 1, 2}) EXPECT_EQ(conversions[static_cast<size_t>(f)].load(), 2) << "frame " << f;
+    EXPECT_EQ(conversions[7].load(), 1);
 }
 
 // Calls of neighbouring frames on many threads at once, with caches from
@@ -128,8 +187,8 @@ TEST(PictureCache, CallsOnManyThreadsEachGetTheirFramesAndAPrivateCopy) {
     constexpr int kThreads = 8;
     for (const size_t capacity : {size_t{2 * kThreads + 4}, size_t{4}, size_t{1}}) {
         SCOPED_TRACE("capacity " + std::to_string(capacity));
-        BufferPool copies(kPixels);
-        PictureCache cache(kPixels, capacity, &copies);
+        Memory memory;
+        PictureCache cache(capacity, kFrames, &memory.pool);
         std::vector<std::atomic<int>> conversions(kFrames);
         Findings findings;
         std::atomic<int> next{0};
@@ -137,13 +196,15 @@ TEST(PictureCache, CallsOnManyThreadsEachGetTheirFramesAndAPrivateCopy) {
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&] {
                 for (int n = next++; n < kFrames; n = next++) {
-                    FrameCall(cache, copies, n, kFrames, conversions, findings);
+                    FrameCall(cache, memory.pool, n, kFrames, conversions, findings);
+                    memory.pool.KeepAtMost(3 * kThreads);
                 }
             });
         }
         for (std::thread& thread : threads) thread.join();
         EXPECT_EQ(findings.All(), "");
         for (int f = 0; f < kFrames; ++f) EXPECT_GE(conversions[static_cast<size_t>(f)].load(), 1) << "frame " << f;
+        EXPECT_LE(cache.Pictures(), capacity);
     }
 }
 

@@ -198,6 +198,39 @@ TEST(VapourSynthRepair, SameFramesOnOneThreadAndOnManyAndForOneFrame) {
     }
 }
 
+// Under a core.max_cache_size of 1 MB, below what one frame call takes at
+// 320 x 240 (pictures of 460 kB), every frame call finds the core over its limit: Repair keeps no spare buffers and lets go
+// every picture that no running call holds, converting them again as they
+// are asked for, and still gives rokina's frames; so does a chain of calls,
+// each the source of the next, and a script that raises the thread count
+// after Repair was called (the cache follows the threads in force).
+TEST(VapourSynthRepair, SameFramesWhenTheCoreIsOverItsLimitAndWhenThreadsChange) {
+    ScratchDir dir;
+    const std::string input = dir.Path("input.y4m");
+    WriteClip(input, "yuv420p", 40, "", 100, "320x240");
+    const Clip expected = RokinaOutput(dir, input, "--threads 3");
+    const std::string once = dir.Path("once.y4m");
+    WriteFile(once, SerializeClip(expected));
+    const Clip twice = RokinaOutput(dir, once, "");
+    const struct {
+        const char* name;
+        const char* expression;
+        const Clip& frames;
+        int threads;
+        const char* before;
+    } cases[] = {
+        {"over the limit, 1 thread", "core.rokina.Repair(clip)", expected, 1, "core.max_cache_size = 1\n"},
+        {"over the limit, 8 threads", "core.rokina.Repair(clip)", expected, 8, "core.max_cache_size = 1\n"},
+        {"chained, over the limit", "core.rokina.Repair(core.rokina.Repair(clip))", twice, 8,
+         "core.max_cache_size = 1\n"},
+        {"threads raised afterwards", "out", expected, 1, "out = core.rokina.Repair(clip)\ncore.num_threads = 8\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameFrames(c.frames, ScriptOutput(dir, Script(input, c.expression, c.threads, c.before)), c.name);
+    }
+}
+
 // Every property of every frame comes out as it went in, beside the
 // repairs' own.
 TEST(VapourSynthRepair, PassesFramePropertiesThrough) {
