@@ -53,39 +53,6 @@ void PagePictures::Free(PixelYC* pixels) {
     --buffers_;
 }
 
-PictureBuffer BufferPool::Take() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (!free_.empty()) {
-            PictureBuffer buffer = std::move(free_.back());
-            free_.pop_back();
-            return buffer;
-        }
-    }
-    return memory_->New();
-}
-
-void BufferPool::GiveBack(PictureBuffer buffer) {
-    if (buffer == nullptr) return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    free_.push_back(std::move(buffer));
-}
-
-void BufferPool::KeepAtMost(size_t spares) {
-    std::vector<PictureBuffer> let_go;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    while (free_.size() > spares) {
-        let_go.push_back(std::move(free_.back()));
-        free_.pop_back();
-    }
-    // (let_go goes back to the memory after the lock, destroyed first.)
-}
-
-size_t BufferPool::Spares() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return free_.size();
-}
-
 PictureCache::~PictureCache() {
     for (Entry& entry : entries_) buffers_->GiveBack(std::move(entry.copy));
 }
@@ -114,15 +81,6 @@ void PictureCache::SetCapacity(size_t capacity) {
     }
 }
 
-void PictureCache::KeepAtMost(size_t spares) {
-    std::vector<std::unique_ptr<PictureLuma>> let_go;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    while (spare_lumas_.size() > spares) {
-        let_go.push_back(std::move(spare_lumas_.back()));
-        spare_lumas_.pop_back();
-    }
-}
-
 void PictureCache::LetUnheldGo() {
     const std::lock_guard<std::mutex> lock(mutex_);
     for (size_t i = 0; i < entries_.size();) {
@@ -138,11 +96,6 @@ void PictureCache::LetUnheldGo() {
 size_t PictureCache::Pictures() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return entries_.size();
-}
-
-size_t PictureCache::SpareLumas() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return spare_lumas_.size();
 }
 
 PictureCache::Hold::~Hold() {
@@ -282,12 +235,10 @@ PictureCache::Buffers PictureCache::Evict(std::vector<Entry>::iterator entry) {
 void PictureCache::Retire(std::vector<Entry>::iterator entry) {
     Buffers buffers = Evict(entry);
     buffers_->GiveBack(std::move(buffers.picture));
-    if (buffers.luma != nullptr) spare_lumas_.push_back(std::move(buffers.luma));
+    spare_lumas_.GiveBack(std::move(buffers.luma));
 }
 
 std::unique_ptr<PictureLuma> PictureCache::TakeLuma() {
-    if (spare_lumas_.empty()) return std::make_unique<PictureLuma>();
-    std::unique_ptr<PictureLuma> luma = std::move(spare_lumas_.back());
-    spare_lumas_.pop_back();
-    return luma;
+    std::unique_ptr<PictureLuma> luma = spare_lumas_.Take();
+    return luma != nullptr ? std::move(luma) : std::make_unique<PictureLuma>();
 }

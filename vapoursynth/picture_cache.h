@@ -13,6 +13,7 @@
 #include "frame_host/field_decision.h"
 #include "host/pixel_yc.h"
 #include "motion/picture_luma.h"
+#include "vapoursynth/spares.h"
 
 // Where the buffers of one picture's size come from and go back to.
 class PictureMemory {
@@ -57,24 +58,26 @@ private:
     std::atomic<size_t> buffers_{0};
 };
 
-// Buffers handed to one user at a time and taken back after it, so that
-// frame calls do not fault fresh memory in; the spares kept are as many as
-// the owner says it needs (KeepAtMost), the others go back to the memory.
+// Picture buffers handed to one user at a time and taken back after it,
+// kept as spares (Spares) for the users to come.
 class BufferPool {
 public:
+    using Clock = Spares<PictureBuffer>::Clock;
     explicit BufferPool(PictureMemory* memory) : memory_(memory) {}
 
-    PictureBuffer Take();
-    void GiveBack(PictureBuffer buffer);
-    // Lets the spares beyond `spares` go back to the memory.
-    void KeepAtMost(size_t spares);
-    size_t Spares() const;
+    PictureBuffer Take() {
+        PictureBuffer buffer = spares_.Take();
+        return buffer != nullptr ? std::move(buffer) : memory_->New();
+    }
+    void GiveBack(PictureBuffer buffer) { spares_.GiveBack(std::move(buffer)); }
+    // Lets spares go back to the memory (Spares::Trim).
+    void Trim(size_t keep, Clock::duration idle) { spares_.Trim(keep, idle); }
+    size_t Spares() const { return spares_.Count(); }
     size_t Pixels() const { return memory_->Pixels(); }
 
 private:
     PictureMemory* const memory_;
-    mutable std::mutex mutex_;
-    std::vector<PictureBuffer> free_;
+    ::Spares<PictureBuffer> spares_;
 };
 
 // What a frame call gets of one frame: its unfiltered picture and its luma
@@ -108,6 +111,7 @@ using CallConversion = std::function<FieldDecision(int index, PixelYC* picture, 
 // buffers to the next frame. The cache outlives what it hands out.
 class PictureCache {
 public:
+    using Clock = BufferPool::Clock;
     // For a clip of `frame_count` frames, with at most `capacity` pictures,
     // its buffers from `buffers`.
     PictureCache(size_t capacity, int frame_count, BufferPool* buffers)
@@ -124,14 +128,14 @@ public:
     // changes: those beyond it that nobody holds are let go, oldest first.
     void SetCapacity(size_t capacity);
 
-    // Lets the pyramids of pictures that left the cache go, beyond `spares`.
-    void KeepAtMost(size_t spares);
+    // Lets the pyramids of pictures that left the cache go (Spares::Trim).
+    void TrimLumas(size_t keep, Clock::duration idle) { spare_lumas_.Trim(keep, idle); }
     // Lets every picture go that nobody holds, whether or not its calls have
     // all had it (they convert it again), its buffers back to the pool.
     void LetUnheldGo();
 
     size_t Pictures() const;     // pictures in the cache, held or not
-    size_t SpareLumas() const;   // pyramids kept for pictures to come
+    size_t SpareLumas() const { return spare_lumas_.Count(); }  // pyramids kept for pictures to come
 
 private:
     // Frame `frame` for the call of frame `caller`, with the copy when it is
@@ -195,7 +199,7 @@ private:
     Buffers Evict(std::vector<Entry>::iterator entry);
     // With the lock held: takes the entry out, its buffers kept as spares.
     void Retire(std::vector<Entry>::iterator entry);
-    // With the lock held: a spare pyramid, or a new one.
+    // A spare pyramid, or a new one.
     std::unique_ptr<PictureLuma> TakeLuma();
 
     size_t capacity_;
@@ -204,6 +208,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable converted_;
     std::vector<Entry> entries_;
-    std::vector<std::unique_ptr<PictureLuma>> spare_lumas_;
+    Spares<std::unique_ptr<PictureLuma>> spare_lumas_;
     uint64_t uses_ = 0;
 };

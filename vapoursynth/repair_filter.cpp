@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <string>
@@ -14,7 +15,6 @@
 #include "vapoursynth/clip_format.h"
 #include "vapoursynth/picture_cache.h"
 #include "vapoursynth/repair_arguments.h"
-#include "vapoursynth/scratch_pool.h"
 #include "video/repair_mask.h"
 #include "video/streaming_copy.h"
 
@@ -44,8 +44,10 @@ struct RepairInstance {
     PagePictures memory;  // before the buffers, which go back to it
     BufferPool buffers;  // before the cache, which gives its copies back to it
     PictureCache pictures;
-    ScratchPool neighbour_scratch;  // with motion
+    Spares<std::unique_ptr<NeighbourScratch>> neighbour_scratch;  // with motion
     std::atomic<int> calls_running{0};
+    std::atomic<int> frames_asked{0};  // asked for and not yet made, or failed
+    std::atomic<int64_t> call_nanoseconds{0};  // how long a frame call takes lately (a running mean)
 };
 
 // Picture-sized buffers a frame call takes: its temp image, and the picture
@@ -54,23 +56,30 @@ struct RepairInstance {
 constexpr size_t kBuffersPerCall = 3;
 
 // After each frame call, what the Repair keeps beyond the pictures that
-// calls hold: for each call still running (this one counted, as the next
-// call takes its place) the spares of one call, so that a steady stream of
-// calls maps no fresh memory while one that has ended holds nothing but the
-// pictures that calls to come will read. When the core's frames and the
-// Repair's buffers together pass core.max_cache_size, it keeps no spares and
-// lets go every picture that nobody holds (calls to come convert them again):
-// only what running calls hold stays.
-void KeepWithinMeans(RepairInstance* d, size_t calls_running, VSCore* core, const VSAPI* vsapi) {
+// calls hold: the spares of one call for each call still running (this one
+// counted, as the next call takes its place), and for the time of two calls
+// those of calls that ran lately, so that calls coming in waves (many at
+// once, then few) map no fresh memory; once no frame is asked for any more,
+// none. (At 720 x 480, 20 Repair calls chained one on another on 15 threads
+// held about 39 MB each so, 48 MB with 100 ms instead of two calls' time, 30
+// MB with no while at all, which at 1080p cost a third more system time.) When the core's frames and the Repair's buffers
+// together pass core.max_cache_size, it keeps no spares and lets go every
+// picture that nobody holds (calls to come convert them again): only what
+// running calls hold stays.
+void KeepWithinMeans(RepairInstance* d, size_t calls_running, bool frames_asked, VSCore* core,
+                     const VSAPI* vsapi) {
     VSCoreInfo core_info{};
     vsapi->getCoreInfo(core, &core_info);
     const bool over = core_info.usedFramebufferSize + static_cast<int64_t>(d->memory.Bytes()) >
                       core_info.maxFramebufferSize;
     if (over) d->pictures.LetUnheldGo();
-    const size_t spared = over ? 0 : calls_running;
-    d->buffers.KeepAtMost(kBuffersPerCall * spared);
-    d->pictures.KeepAtMost(spared);
-    d->neighbour_scratch.KeepAtMost(spared);
+    const bool at_once = over || !frames_asked;
+    const size_t spared = at_once ? 0 : calls_running;
+    const BufferPool::Clock::duration idle =
+        at_once ? BufferPool::Clock::duration{} : 2 * std::chrono::nanoseconds(d->call_nanoseconds.load());
+    d->buffers.Trim(kBuffersPerCall * spared, idle);
+    d->pictures.TrimLumas(spared, idle);
+    d->neighbour_scratch.Trim(spared, idle);
 }
 
 // The most pictures the cache keeps for `threads` frame calls at once: each
@@ -228,7 +237,11 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     if (!chroma_written) layout.chroma_width = 0;
     const size_t luma_row_bytes = static_cast<size_t>(layout.width) * layout.bytes_per_sample;
     const FrameScales& scales = ScalesOf(format, frames[1], vsapi);
-    std::unique_ptr<NeighbourScratch> scratch = choices.motion ? d->neighbour_scratch.Take() : nullptr;
+    std::unique_ptr<NeighbourScratch> scratch;
+    if (choices.motion) {
+        scratch = d->neighbour_scratch.Take();
+        if (scratch == nullptr) scratch = std::make_unique<NeighbourScratch>();
+    }
     const FrameResult result = RepairFrame(
         d->host, around, choices, edit.get(), temp.get(), scratch.get(),
         [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, bool) {
@@ -261,7 +274,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     }
     d->buffers.GiveBack(std::move(edit));
     d->buffers.GiveBack(std::move(temp));
-    if (scratch != nullptr) d->neighbour_scratch.GiveBack(std::move(scratch));
+    d->neighbour_scratch.GiveBack(std::move(scratch));
     return output;
 }
 
@@ -275,13 +288,19 @@ const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance
         VSCoreInfo core_info{};
         vsapi->getCoreInfo(core, &core_info);
         d->pictures.SetCapacity(CachedPictures(core_info.numThreads));
+        ++d->frames_asked;
         for (int i = neighbours.numbers[0]; i <= neighbours.numbers[2]; ++i) {
             vsapi->requestFrameFilter(i, d->node, frame_ctx);
         }
         return nullptr;
     }
+    if (activation_reason == arError) {
+        const bool frames_asked = --d->frames_asked > 0;
+        KeepWithinMeans(d, static_cast<size_t>(d->calls_running.load()), frames_asked, core, vsapi);
+    }
     if (activation_reason != arAllFramesReady) return nullptr;
     ++d->calls_running;
+    const auto start = std::chrono::steady_clock::now();
     const VSFrame* output = nullptr;
     try {
         output = RepairFrameOf(d, n, frame_ctx, core, vsapi);
@@ -289,8 +308,14 @@ const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance
         vsapi->setFilterError(("Repair: frame " + std::to_string(n) + ": " + e.what()).c_str(),
                               frame_ctx);
     }
+    // (Calls that end at once may each miss the other's update: a mean still.)
+    const int64_t took =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const int64_t mean = d->call_nanoseconds.load(std::memory_order_relaxed);
+    d->call_nanoseconds.store(mean + (took - mean) / 8, std::memory_order_relaxed);
     // The call's pictures are let go by now.
-    KeepWithinMeans(d, static_cast<size_t>(d->calls_running--), core, vsapi);
+    const bool frames_asked = --d->frames_asked > 0;
+    KeepWithinMeans(d, static_cast<size_t>(d->calls_running--), frames_asked, core, vsapi);
     return output;
 }
 

@@ -119,11 +119,11 @@ TEST(PictureCache, ConvertsEachFrameOnceAndLetsItGoAfterItsThreeCalls) {
         EXPECT_EQ(cache.Pictures(), 0u);
         EXPECT_GT(memory.pool.Spares(), 0u);
         EXPECT_EQ(memory.pages.Buffers(), memory.pool.Spares());
-        memory.pool.KeepAtMost(2);
-        cache.KeepAtMost(1);
+        memory.pool.Trim(2, {});
+        cache.TrimLumas(1, {});
         EXPECT_EQ(memory.pages.Buffers(), 2u);
         EXPECT_EQ(cache.SpareLumas(), 1u);
-        memory.pool.KeepAtMost(0);
+        memory.pool.Trim(0, {});
         EXPECT_EQ(memory.pages.Buffers(), 0u) << "buffers let go are unmapped";
     }
 }
@@ -178,6 +178,26 @@ TEST(PictureCache, LetsGoOfUnheldPicturesAndKeepsHeldOnes) {
     EXPECT_EQ(conversions[7].load(), 1);
 }
 
+// Spares beyond those named go only once unused for as long as asked,
+// oldest first, or at once; the one given back last is taken first.
+TEST(Spares, LetGoOfThoseUnusedForAWhileBeyondTheNamed) {
+    using Clock = Spares<std::unique_ptr<int>>::Clock;
+    constexpr Clock::duration kStep = std::chrono::milliseconds(10);
+    Spares<std::unique_ptr<int>> spares;
+    const Clock::time_point start{};
+    for (int i = 0; i < 4; ++i) spares.GiveBack(std::make_unique<int>(i), start + i * kStep);
+    spares.Trim(1, 5 * kStep, start + 4 * kStep);
+    EXPECT_EQ(spares.Count(), 4u) << "none unused long enough";
+    spares.Trim(1, 5 * kStep, start + 6 * kStep);
+    EXPECT_EQ(spares.Count(), 2u) << "the two given back first";
+    spares.Trim(3, {}, start + 6 * kStep);
+    EXPECT_EQ(spares.Count(), 2u) << "no more than named go";
+    EXPECT_EQ(*spares.Take(), 3);
+    spares.Trim(0, {}, start + 6 * kStep);
+    EXPECT_EQ(spares.Count(), 0u);
+    EXPECT_EQ(spares.Take(), nullptr);
+}
+
 // Calls of neighbouring frames on many threads at once, with caches from
 // the plugin's size for them down to one that is too small for the pictures
 // held, so that pictures are waited for, shared, evicted and converted
@@ -197,7 +217,7 @@ TEST(PictureCache, CallsOnManyThreadsEachGetTheirFramesAndAPrivateCopy) {
             threads.emplace_back([&] {
                 for (int n = next++; n < kFrames; n = next++) {
                     FrameCall(cache, memory.pool, n, kFrames, conversions, findings);
-                    memory.pool.KeepAtMost(3 * kThreads);
+                    memory.pool.Trim(3 * kThreads, {});
                 }
             });
         }
