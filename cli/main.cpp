@@ -41,7 +41,7 @@
 #include "video/y4m_reader.h"
 #include "video/y4m_stream.h"
 #ifdef ROKINA_MEDIA
-#include "media/media_file.h"
+#include "cli/media_loader.h"
 #endif
 
 namespace {
@@ -124,6 +124,9 @@ struct Streams {
     std::unique_ptr<FrameSink> sink;         // what the pipeline writes to
     std::function<std::vector<std::string>()> take_decoding_errors;  // media: the decoder's, named
     std::string described;                   // media: the streams, for the summary
+#ifdef ROKINA_MEDIA
+    const MediaFiles* media_files = nullptr;  // media: the module that opened them
+#endif
 };
 
 #ifdef ROKINA_MEDIA
@@ -142,12 +145,15 @@ int OpenMediaInput(const Options& options, Streams* streams) {
     std::fclose(probe);
     if (!same.empty()) return Fail(kExitOptions, same);
 
+    std::string load_error;
+    streams->media_files = LoadMediaFiles(&load_error);
+    if (streams->media_files == nullptr) return Fail(kExitInputOrOutput, options.input + ": " + load_error);
     MediaReadOptions read;
     read.video_stream = options.video_stream;
     read.stop_on_error = options.stop_on_error;
     read.threads = options.threads;
     MediaError error;
-    std::unique_ptr<MediaSource> source = MediaSource::Open(options.input, read, &error);
+    std::unique_ptr<MediaSource> source = streams->media_files->open_source(options.input, read, &error);
     if (!source) return Fail(error.options ? kExitOptions : kExitInputOrOutput, error.message);
     streams->kind = StreamKind::kMedia;
     streams->format = source->Format();
@@ -169,7 +175,7 @@ int OpenMediaOutput(const Options& options, Streams* streams) {
     write.threads = options.threads;
     MediaError error;
     auto& source = static_cast<MediaSource&>(*streams->source);
-    std::unique_ptr<MediaSink> sink = MediaSink::Open(options.output, source, write, &error);
+    std::unique_ptr<MediaSink> sink = streams->media_files->open_sink(options.output, source, write, &error);
     if (!sink) return Fail(error.options ? kExitOptions : kExitInputOrOutput, error.message);
     streams->described += " -> " + sink->Describe();
     streams->sink = std::move(sink);

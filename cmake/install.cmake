@@ -1,11 +1,16 @@
-# cmake --install: the command-line host, the plug-in (rokina.so for
-# `rokina --plugin`, or rokina.auf in the Windows tree), the VapourSynth plugin
+# cmake --install: the command-line host and its module for capture files,
+# the plug-in (rokina.so for `rokina --plugin`, or rokina.auf in the Windows
+# tree), the VapourSynth plugin
 # when this tree builds it, the manual page and the documents, under the usual
 # folders of the prefix. Included once every program's folder has been added.
 include(GNUInstallDirs)
 
 if(TARGET rokina)
   install(TARGETS rokina RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET rokina_media)
+  # rokina finds it beside itself as ../lib/rokina/, whatever the prefix's libdir.
+  install(TARGETS rokina_media LIBRARY DESTINATION lib/rokina)
 endif()
 if(TARGET rokina-plot)
   install(TARGETS rokina-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -11,7 +11,10 @@
 // Capture files read and written through FFmpeg's libraries: the video
 // stream decoded into frames the pipeline repairs, and everything else of the
 // file carried from the input to the output unchanged. No libav header shows
-// through this one.
+// through this one. The code lives in a module of its own (rokina-media.so),
+// which rokina loads only when it opens a capture file, so that a Y4M run
+// does not wait for FFmpeg's libraries (and all theirs) to be loaded: what
+// rokina calls are the entry's functions and the classes' virtual ones.
 
 // What went wrong when a file could not be opened, and whether it was the
 // options' fault (exit 2) or the file's (exit 1).
@@ -51,14 +54,14 @@ public:
 
     // The frames' layout, range and the stream's field order (kMixed: each
     // frame's flags say; kUnknown: neither the file nor the decoder says).
-    const Y4mFormat& Format() const;
+    virtual const Y4mFormat& Format() const;
     // The stream's length in seconds, or -1.
-    double DurationSeconds() const;
+    virtual double DurationSeconds() const;
     // "stream 0 (huffyuv, yuv422p, 720x480)", for messages and the summary.
-    std::string Describe() const;
+    virtual std::string Describe() const;
     // The decoding errors (damaged packets and pictures), each naming its frame and time;
     // taken by the caller as they come (each one once).
-    std::vector<std::string> TakeDecodingErrors();
+    virtual std::vector<std::string> TakeDecodingErrors();
 
     struct State;
 
@@ -81,7 +84,7 @@ public:
     std::string Write(const FrameTags& tags, const uint8_t* samples) override;
     std::string Finish() override;
     // "ffv1 yuv422p into Matroska; 2 streams copied", for the summary.
-    std::string Describe() const;
+    virtual std::string Describe() const;
 
     struct State;
 
@@ -89,3 +92,15 @@ private:
     explicit MediaSink(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// What the module hands out: its two ways in.
+struct MediaFiles {
+    std::unique_ptr<MediaSource> (*open_source)(const std::string& path, const MediaReadOptions& options,
+                                                MediaError* error);
+    std::unique_ptr<MediaSink> (*open_sink)(const std::string& path, MediaSource& source,
+                                            const MediaWriteOptions& options, MediaError* error);
+};
+
+// The module's one exported symbol.
+inline constexpr const char* kMediaFilesEntry = "RokinaMediaFiles";
+extern "C" const MediaFiles* RokinaMediaFiles();

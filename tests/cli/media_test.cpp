@@ -383,4 +383,26 @@ TEST(MediaFiles, BadNamesAndOptionsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(PacketsOf(dir.Path("out.mkv"), 1), PacketsOf(input, 1));
 }
 
+// Capture files go through a module that rokina loads only for them: a
+// rokina without it beside (copied on its own) still repairs Y4M, and says of
+// a capture file what it lacks, writing nothing.
+TEST(MediaFiles, ARokinaWithoutItsMediaModuleSaysSoAndStillRepairsY4m) {
+    ScratchDir dir;
+    const std::string input = MakeCapture(dir, kCaptures[0]);
+    WriteFile(dir.Path("clip.y4m"), FfmpegClip("testsrc=size=64x48:rate=25", "yuv420p", 2));
+    ASSERT_EQ(Shell("mkdir -p " + Quote(dir.Path("alone/bin")) + " && cp " + Quote(ROKINA_BINARY) + " " +
+                    Quote(dir.Path("alone/bin/rokina"))),
+              0);
+    const std::string alone = TreeProgram(dir.Path("alone/bin/rokina"));
+    const std::string messages = dir.Path("messages.txt");
+    EXPECT_EQ(Shell(alone + " " + Quote(input) + " " + Quote(dir.Path("out.mkv")) + " 2> " + Quote(messages)), 1);
+    EXPECT_NE(ReadFile(messages).find("capture files need rokina's media module and FFmpeg's libraries: "),
+              std::string::npos)
+        << ReadFile(messages);
+    EXPECT_NE(ReadFile(messages).find("lib/rokina/rokina-media.so"), std::string::npos) << ReadFile(messages);
+    EXPECT_FALSE(FileExists(dir.Path("out.mkv")));
+    EXPECT_EQ(Shell(alone + " --quiet " + Quote(dir.Path("clip.y4m")) + " " + Quote(dir.Path("out.y4m"))), 0);
+    EXPECT_TRUE(FileExists(dir.Path("out.y4m")));
+}
+
 }  // namespace
