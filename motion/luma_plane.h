@@ -56,6 +56,13 @@ void BuildLumaPlane(const LumaSource& source, int32_t width, int32_t height, boo
 void BuildLumaPlane(const PixelYC* picture, int32_t width, int32_t height, int32_t stride, bool despike,
                     int32_t margin, LumaPlane* plane);
 
+// The luma of `source` and its halvings, `count` planes: planes[0] as
+// BuildLumaPlane makes it (with margin margins[0]), each planes[l] as
+// HalveLumaPlane makes it from planes[l - 1] (with margin margins[l]); built
+// in one pass down the rows, each row halved while it is still in the cache.
+void BuildLumaLevels(const LumaSource& source, int32_t width, int32_t height, bool despike, const int32_t* margins,
+                     int32_t count, LumaPlane* planes);
+
 // `fine` at half the size (rounded up), each sample the rounded mean of a
 // 2 × 2 square; its margin is `margin`.
 void HalveLumaPlane(const LumaPlane& fine, int32_t margin, LumaPlane* coarse);

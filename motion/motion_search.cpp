@@ -202,11 +202,9 @@ void BuildLumaPyramid(const LumaSource& source, int32_t width, int32_t height, c
                       LumaPyramid* pyramid) {
     const int32_t levels = PyramidLevels(width, settings);
     pyramid->levels.resize(static_cast<size_t>(levels) + 1);
-    BuildLumaPlane(source, width, height, settings.despike, ReachAtLevel(0, levels, settings), &pyramid->levels[0]);
-    for (int32_t l = 1; l <= levels; ++l) {
-        HalveLumaPlane(pyramid->levels[static_cast<size_t>(l) - 1], ReachAtLevel(l, levels, settings),
-                       &pyramid->levels[static_cast<size_t>(l)]);
-    }
+    int32_t margins[8];  // PyramidLevels makes at most 6 halvings
+    for (int32_t l = 0; l <= levels; ++l) margins[l] = ReachAtLevel(l, levels, settings);
+    BuildLumaLevels(source, width, height, settings.despike, margins, levels + 1, pyramid->levels.data());
 }
 
 void EstimateMotion(const LumaPyramid& current, const LumaPyramid& neighbour, const MotionSettings& settings,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "motion/luma_plane.h"
 #include "motion/luma_rows.h"
 #include "tools/seeded_random.h"
 #include "video/sample_scale.h"
@@ -149,6 +150,40 @@ TEST(SearchLumaMap, TablesTheArithmeticCannotGiveAreLookedUp) {
         std::vector<uint8_t> out(c.table.size());
         SampleLumaRow(samples.data(), bytes, map, static_cast<int32_t>(out.size()), out.data());
         EXPECT_EQ(out, c.table) << c.name;
+    }
+}
+
+// A pyramid built in one pass down the rows holds what building each plane
+// from the one before gives, margins included: odd and even sizes, one row
+// or column, despiked or not, from pixels and from samples.
+TEST(LumaLevels, OnePassDownTheRowsAsPlaneByPlane) {
+    SeededRandom random(36);
+    const SearchLumaMap map = MakeSearchLumaMap(MakeSampleScale(PlaneKind::kLuma, 8, false).to_yc);
+    for (int round = 0; round < 300; ++round) {
+        const int32_t width = random.Between(1, 70);
+        const int32_t height = random.Between(1, 50);
+        const int32_t count = random.Between(1, 4);
+        const bool despike = random.Between(0, 1) != 0;
+        std::vector<int32_t> margins(static_cast<size_t>(count));
+        for (int32_t& m : margins) m = random.Between(1, 6);
+        std::vector<uint8_t> samples(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (uint8_t& sample : samples) sample = static_cast<uint8_t>(random.Between(0, 255));
+        std::vector<PixelYC> pixels(samples.size());
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = {static_cast<int16_t>(16 * samples[i] + random.Between(0, 15)), 0, 0};
+        for (const bool from_samples : {false, true}) {
+            const LumaSource source = from_samples ? LumaSource{nullptr, samples.data(), width, 1, &map}
+                                                   : LumaSource::Pixels(pixels.data(), width);
+            std::vector<LumaPlane> each(static_cast<size_t>(count));
+            BuildLumaPlane(source, width, height, despike, margins[0], &each[0]);
+            for (int32_t l = 1; l < count; ++l) HalveLumaPlane(each[l - 1], margins[l], &each[l]);
+            std::vector<LumaPlane> together(static_cast<size_t>(count));
+            BuildLumaLevels(source, width, height, despike, margins.data(), count, together.data());
+            for (int32_t l = 0; l < count; ++l) {
+                ASSERT_EQ(together[l].samples, each[l].samples)
+                    << width << " x " << height << ", level " << l << (despike ? ", despiked" : "")
+                    << (from_samples ? ", from samples" : ", from pixels");
+            }
+        }
     }
 }
 
