@@ -267,8 +267,8 @@ void BlockSads(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, pt
 #if defined(__SSE2__) || defined(__ARM_NEON)
     if (width == 16) {
         // Four at a time: the block's rows are read once for them all.
-        for (int32_t k = 0; k < count; k += 4) Sads16(a, a_stride, b + k, b_stride, height, std::min(4, count - k), sads + k);
-        return;
+        for (; count > 4; count -= 4, b += 4, sads += 4) Sads16(a, a_stride, b, b_stride, height, 4, sads);
+        return Sads16(a, a_stride, b, b_stride, height, count, sads);
     }
 #endif
     for (int32_t k = 0; k < count; ++k) sads[k] = BlockSad(a, a_stride, b[k], b_stride, width, height);

@@ -146,20 +146,25 @@ template <int N>
 void Sads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
             uint32_t* sads) {
     __m256i sums[N];
-    for (__m256i& sum : sums) sum = _mm256_setzero_si256();
+    const uint8_t* others[N];
+    for (int k = 0; k < N; ++k) {
+        sums[k] = _mm256_setzero_si256();
+        others[k] = b[k];
+    }
     int32_t row = 0;
     for (; row + 2 <= height; row += 2) {
-        const __m256i block = TwoRows(a + row * a_stride, a_stride);
+        const __m256i block = TwoRows(a, a_stride);
+        a += 2 * a_stride;
         for (int k = 0; k < N; ++k) {
-            sums[k] = _mm256_add_epi64(sums[k], _mm256_sad_epu8(block, TwoRows(b[k] + row * b_stride, b_stride)));
+            sums[k] = _mm256_add_epi64(sums[k], _mm256_sad_epu8(block, TwoRows(others[k], b_stride)));
+            others[k] += 2 * b_stride;
         }
     }
     if (row < height) {
         // One row left, in the low halves; the high ones stay zero.
-        const __m256i block = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + row * a_stride)));
+        const __m256i block = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
         for (int k = 0; k < N; ++k) {
-            const __m256i other =
-                _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b[k] + row * b_stride)));
+            const __m256i other = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(others[k])));
             sums[k] = _mm256_add_epi64(sums[k], _mm256_sad_epu8(block, other));
         }
     }
