@@ -192,7 +192,7 @@ TEST(NothingLost, EveryCaseEndsWithItsMessageAndOnlyCompleteFrames) {
          "small.y4m", "out.y4m", Leaves::kNoFile},
         {"8K under ulimit -v, insisted",
          "(printf '" + eight_k + "'; for i in 1 2; do printf 'FRAME\\n'; head -c 49766400 /dev/zero; done) > 8k.y4m\n"
-         "ulimit -v 1500000; \"${ROKINA[@]}\" --ignore-memory-limit 8k.y4m out.y4m 2> err",
+         "ulimit -v 1000000; \"${ROKINA[@]}\" --ignore-memory-limit 8k.y4m out.y4m 2> err",
          1, {"frame 0 (counting from 0): ", "out of memory", "the 0 frames before it were written"}, "small.y4m",
          "out.y4m", Leaves::kExactly, 0, eight_k},
 
