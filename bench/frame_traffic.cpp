@@ -97,6 +97,7 @@ public:
         FramePictures pictures{pictures_[0].data(), pictures_[1].data(), pictures_[2].data(), kWidth, kHeight, 1, 3};
         FrameChoices choices;
         choices.motion = path != Path::kMotionOff;
+        choices.changed_chunks_read = true;  // as rokina's store
         if (choices.motion) {
             BuildLuma();
             for (int i = 0; i < 3; ++i) pictures.luma[i] = &luma_[i];
@@ -177,9 +178,12 @@ std::vector<StageBytes> FramePathBytes(const Frames& f, Path path) {
         stages.push_back({"moved copies", 2 * 2 * picture});
         stages.push_back({"edit copy", 2 * picture});
     }
-    // The column pass reads the source picture and writes the work picture;
-    // the row pass resolves each row's marks while it is in the cache.
-    stages.push_back({"filter pass", 2 * picture});
+    // The column pass reads the source picture; the row pass resolves each
+    // row's marks while it is in the cache. The linked engine works in a
+    // few rows in the cache and writes only the changed chunks of its
+    // result; a plug-in's filter writes the whole work picture.
+    stages.push_back({"filter pass", picture + (path == Path::kCopies ? picture
+                                                                      : f.SettledPixels(path) * sizeof(PixelYC))});
     // The chunks the frame call marked as changed: the input picture and
     // the result read once, for settling and storing (the second read of a
     // band is in the cache), and the change map; the changed samples
@@ -230,7 +234,7 @@ void Repair(benchmark::State& state, Path path) {
 constexpr struct {
     Path path;
     const char* name;
-} kPaths[] = {{Path::kShifts, "motion, read through block shifts (rokina, VapourSynth)"},
+} kPaths[] = {{Path::kShifts, "motion, read through block shifts (rokina)"},
               {Path::kCopies, "motion, moved copies (a plug-in's filter)"},
               {Path::kMotionOff, "--motion off"}};
 

@@ -1,5 +1,6 @@
 #include "cli/frame_codec.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "motion/luma_rows.h"
@@ -42,11 +43,24 @@ FrameCodec RawCodec(int32_t width, int32_t height) {
         RawToPicture(samples, pixels, picture);
         if (copy != nullptr) RawToPicture(samples, pixels, copy);
     };
+    // The samples hold the input: only the chunks that may have changed are written.
     codec.store = [width](const PixelYC*, const PixelYC* filtered, uint8_t* samples, int32_t row_begin,
-                          int32_t row_end, ChromaRows, const ChangedChunks*) {
-        const size_t first = static_cast<size_t>(row_begin) * static_cast<size_t>(width);
-        const size_t count = static_cast<size_t>(row_end - row_begin) * static_cast<size_t>(width);
-        PictureToRaw(filtered + first, count, samples + first * kRawBytesPerPixel);
+                          int32_t row_end, ChromaRows, const ChangedChunks* changed) {
+        const auto row_pixels = static_cast<size_t>(width);
+        if (changed == nullptr) {
+            const size_t first = static_cast<size_t>(row_begin) * row_pixels;
+            PictureToRaw(filtered + first, static_cast<size_t>(row_end - row_begin) * row_pixels,
+                         samples + first * kRawBytesPerPixel);
+            return;
+        }
+        for (int32_t r = row_begin; r < row_end; ++r) {
+            for (int32_t from = 0; from < width; from += ChangedChunks::kPixels) {
+                if (!changed->Any(r, from / ChangedChunks::kPixels)) continue;
+                const size_t first = static_cast<size_t>(r) * row_pixels + static_cast<size_t>(from);
+                PictureToRaw(filtered + first, static_cast<size_t>(std::min(ChangedChunks::kPixels, width - from)),
+                             samples + first * kRawBytesPerPixel);
+            }
+        }
     };
     return codec;
 }

@@ -331,6 +331,8 @@ private:
         FrameChoices choices = choices_;
         choices.fields = slot.decision.by_field;
         choices.judged_not_combed = JudgedNotCombed(slot.decision);
+        // The store reads the changed chunks alone.
+        choices.changed_chunks_read = true;
         const PixelYC* const original = images.picture.get();
         uint8_t* const samples = slot.samples.get();
         // A band that comes back as it went in has nothing to store.

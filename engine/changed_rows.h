@@ -22,6 +22,10 @@ struct ChangedRows {
     uint8_t* chunks = nullptr;  // null: the rows only
     ptrdiff_t chunk_step = 0;
     int32_t chunk_count = 0;  // chunks of a row: the width rounded up to kChangeChunk
+    // The host reads the call's result only in the chunks marked (it takes
+    // its own picture for the others): the call then need not write the
+    // others at all, and they hold anything. Only with `chunks`.
+    bool marked_chunks_read = false;
 
     // Every pixel of the row may have changed.
     void Mark(int32_t row) const {

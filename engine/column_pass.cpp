@@ -9,6 +9,7 @@
 #include "engine/neighbour_frame.h"
 #include "engine/neighbour_tests.h"
 #include "engine/reference/reference.h"
+#include "engine/scratch.h"
 #include "engine/repair_pass.h"
 #include "engine/row_marks.h"
 #include "engine/simd/group_scans.h"
@@ -42,7 +43,20 @@ struct PassImages {
     bool field_mode;
     Thresholds thresholds;
     ChangedRows changed;
+    // When not null, rows of `width` pixels that the pass examines and
+    // resolves work row k in (row k % kRingRows) before it copies into the
+    // work image only the chunks that `changed` marks: the host reads no
+    // more (changed.marked_chunks_read), and the rows stay in the cache.
+    PixelYC* ring = nullptr;
 };
+
+constexpr int32_t kRingRows = 5;  // rows k - 2 * line_step ... k
+
+// Where the pass examines and resolves work row k.
+PixelYC* WorkRow(const PassImages& f, int32_t k) {
+    if (f.ring != nullptr) return f.ring + static_cast<ptrdiff_t>(k % kRingRows) * f.width;
+    return ImageRow(f.work, f.stride, k);
+}
 
 const PixelYC* SourceRow(const PassImages& f, int32_t row) {
     return ImageRow(f.source, f.stride, row);
@@ -70,7 +84,7 @@ bool WriteRepair(const PassImages& f, int32_t k, int32_t x) {
     // below has not.
     const int32_t above = std::max<int32_t>(SourceRow(f, k - f.line_step)[x].y, 0);
     const int32_t m = (SourceRow(f, k + f.line_step)[x].y + above) / 2;
-    ImageRow(f.work, f.stride, k)[x] = PixelYC{static_cast<int16_t>(-m), s.cb, s.cr};
+    WorkRow(f, k)[x] = PixelYC{static_cast<int16_t>(-m), s.cb, s.cr};
     return m > 0;
 }
 
@@ -114,7 +128,7 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
     const int ls = f.line_step;
     const int32_t width = f.width;
     const PixelYC* const source = SourceRow(f, k);
-    PixelYC* const work = ImageRow(f.work, f.stride, k);
+    PixelYC* const work = WorkRow(f, k);
     // Near the top and bottom a profile neighbour is one of the zero entries,
     // and the sign-pattern test cannot pass.
     const bool repairable = k >= 2 * ls && k < f.height - 2 * ls;
@@ -226,7 +240,7 @@ public:
     }
 
 private:
-    static constexpr int32_t kWindow = 5;  // rows k - 2 * line_step ... k
+    static constexpr int32_t kWindow = kRingRows;
 
     void End() {
         for (; unfinished_ < f_.height - f_.line_step; ++unfinished_) Finish(unfinished_);
@@ -245,10 +259,22 @@ private:
             f_.changed.MarkRowOfChunks(row);
         }
         f_.changed.MarkColumns(row, found.kept_from, found.kept_to);
+        PixelYC* const work = WorkRow(f_, row);
         if (table_ != nullptr && found.marks_from < found.marks_to) {
-            ResolveRowMarks(table_, ImageRow(f_.work, f_.stride, row), SourceRow(f_, row), f_.width,
-                            found.marks_from, found.marks_to, f_.thresholds.spike_level, f_.changed, row,
-                            found.negative && f_.own_source == nullptr);
+            ResolveRowMarks(table_, work, SourceRow(f_, row), f_.width, found.marks_from, found.marks_to,
+                            f_.thresholds.spike_level, f_.changed, row, found.negative && f_.own_source == nullptr);
+        }
+        if (f_.ring != nullptr) CopyMarkedChunks(work, row);
+    }
+
+    void CopyMarkedChunks(const PixelYC* work, int32_t row) {
+        const uint8_t* const chunks = f_.changed.ChunksOf(row);
+        PixelYC* const to = ImageRow(f_.work, f_.stride, row);
+        for (int32_t c = 0; c < f_.changed.chunk_count; ++c) {
+            if (chunks[c] == 0) continue;
+            const int32_t from = c * kChangeChunk;
+            std::memcpy(to + from, work + from,
+                        static_cast<size_t>(std::min(kChangeChunk, f_.width - from)) * sizeof(PixelYC));
         }
     }
 
@@ -281,11 +307,33 @@ PassImages ImagesOf(const FrameProcInfo* info, const NeighbourFrame& prev_image,
             changed};
 }
 
+// The rows a pass whose host reads only the marked chunks of its result
+// works in (see PassImages::ring), or null (then it works in the work image).
+class Ring {
+public:
+    explicit Ring(const PassImages& f) {
+        if (f.changed.marked_chunks_read && f.changed.chunks != nullptr && f.width > 0) {
+            rows_ = static_cast<PixelYC*>(AllocateScratch(CountOf(f.width) * kRingRows, sizeof(PixelYC)));
+        }
+    }
+    ~Ring() {
+        if (rows_ != nullptr) ReleaseScratch(rows_);
+    }
+    Ring(const Ring&) = delete;
+    Ring& operator=(const Ring&) = delete;
+    PixelYC* Rows() const { return rows_; }
+
+private:
+    PixelYC* rows_ = nullptr;
+};
+
 void RunPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
              const NeighbourFrame& next_image, int line_step, bool field_mode,
              const Thresholds& thresholds, const ChangedRows& changed = {}, const PixelYC* source = nullptr) {
-    RowWisePass pass(table,
-                     ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed, source));
+    PassImages images = ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed, source);
+    const Ring ring(images);
+    if (table != nullptr) images.ring = ring.Rows();
+    RowWisePass pass(table, images);
     for (pass.Begin(); !pass.Done();) pass.Step();
 }
 
@@ -301,6 +349,10 @@ void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const Neighbour
     PassImages swapped = images;
     swapped.source = swapped.own_source = images.work;
     swapped.work = info->edit_image;
+    // The second pass reads all of the first one's result; its own
+    // result, the call's, holds the chunks that either of them changed.
+    const Ring ring(swapped);
+    swapped.ring = ring.Rows();
     RowWisePass first(table, images);
     RowWisePass second(table, swapped);
     const int ls = line_step;

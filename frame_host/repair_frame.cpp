@@ -17,8 +17,17 @@ static_assert(ChangedChunks::kPixels == kChangeChunk, "the host reads the filter
 // The flags of a field's rows within the frame's.
 ChangedRows FieldRowsOf(const ChangedRows& frame, Field field) {
     const auto first = static_cast<ptrdiff_t>(field);
-    return {frame.flags + first, 2 * frame.step, frame.chunks + first * frame.chunk_step, 2 * frame.chunk_step,
-            frame.chunk_count};
+    return {frame.flags + first,     2 * frame.step,   frame.chunks + first * frame.chunk_step,
+            2 * frame.chunk_step,    frame.chunk_count, frame.marked_chunks_read};
+}
+
+void MarkChunksOfBand(const ChangedRows& changed, int32_t row_begin, int32_t row_end) {
+    for (int32_t c = 0; c < changed.chunk_count; ++c) {
+        bool any = false;
+        for (int32_t r = row_begin; r < row_end; ++r) any |= changed.ChunksOf(r)[c] != 0;
+        if (!any) continue;
+        for (int32_t r = row_begin; r < row_end; ++r) changed.MarkColumns(r, c * kChangeChunk, (c + 1) * kChangeChunk);
+    }
 }
 
 // Calls `visit(from, to)` for each stretch of columns [from, to) of row `row`
@@ -127,7 +136,8 @@ FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, c
     std::vector<uint8_t>& changed_chunks = scratch->changed_chunks;
     changed_rows.assign(static_cast<size_t>(height), 0);
     changed_chunks.assign(static_cast<size_t>(height) * static_cast<size_t>(chunk_count), 0);
-    const ChangedRows changed{changed_rows.data(), 1, changed_chunks.data(), chunk_count, chunk_count};
+    const ChangedRows changed{changed_rows.data(), 1,           changed_chunks.data(), chunk_count, chunk_count,
+                              choices.changed_chunks_read && !choices.paint_repairs};
     result.picture = choices.fields ? FilterFields(host, around, choices, edit, temp, scratch, changed)
                                     : FilterPicture(host, around, choices, 0, stride, around.height, false, edit,
                                                     temp, scratch, changed);
@@ -158,6 +168,10 @@ FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, c
             PaintRepairs(pictures.current + first, result.picture + first, pictures.width, row_end - row_begin,
                          choices.chroma_shift_x, choices.chroma_shift_y, ChromaRowsOf(choices),
                          choices.lifts_are_repairs, stride);
+            // The paint colours every pixel that shares a chroma sample with a
+            // repaired one, in the rows of its block: the chunks marked in any
+            // row of the band are marked in all of them.
+            MarkChunksOfBand(changed, row_begin, row_end);
         }
         if (rows_done) rows_done(row_begin, row_end, result.picture, &chunks);
     }

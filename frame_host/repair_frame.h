@@ -22,10 +22,15 @@ struct FrameChoices {
     int chroma_shift_y = 0;          // and for the chroma rows of a field (video/fields.h)
     bool motion = false;             // hand the filter neighbour pictures moved onto this one (needs scratch)
     MotionSettings motion_settings;
+    // The host's `rows_done` reads the result only in the chunks it names
+    // (taking pictures.current for the rest): the linked engine then writes
+    // no more of its result than those, and the rest of it holds anything
+    // (but with paint_repairs, which paints by whole bands).
+    bool changed_chunks_read = false;
 };
 
 struct FrameResult {
-    PixelYC* picture = nullptr;  // `edit` or `temp`; null when the filter failed
+    PixelYC* picture = nullptr;  // `edit` or `temp`; null when the filter failed (see changed_chunks_read)
     RepairCounts repaired;       // luma samples and streaks repaired
     int64_t settled_pixels = 0;  // pixels of the result compared with the input to settle it
 };

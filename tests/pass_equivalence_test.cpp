@@ -338,11 +338,12 @@ TEST_F(PassEquivalence, FusedTwoPassesMatchTwoRepairPasses) {
 }
 
 // The rows and chunks a pass leaves unmarked come out exactly as they went
-// in, in both fused forms, whether the pass works in edit_image or reads a
-// source picture it leaves alone (then with the same result, and with that
-// picture as a neighbour frame too, as at a clip's ends); hosts settle and
-// store only the marked ones.
+// in, in both fused forms; hosts settle and store only the marked ones. A
+// pass that reads a source picture and leaves it alone (with that picture
+// as a neighbour frame too, as at a clip's ends) gives the same result and
+// marks, and so does one whose host reads only the marked chunks, there.
 TEST_F(PassEquivalence, FusedPassesMarkEveryRowAndChunkTheyChange) {
+    enum class Mode { kInPlace, kFromSource, kMarkedChunksOnly };
     int64_t unmarked = 0;
     int64_t marked = 0;
     int64_t unmarked_chunks = 0;  // in marked rows
@@ -352,29 +353,48 @@ TEST_F(PassEquivalence, FusedPassesMarkEveryRowAndChunkTheyChange) {
         Use(c);
         const bool picture_as_neighbour = g.Chance(25);
         const PassImages drawn = Images(g, c);
-        // edit_image's frame area holds anything when the pass reads a source picture
-        // (the filter leaves the rest of the buffer alone).
-        Image spare = drawn.source;
-        const Image noise = g.Noise(c);
-        for (int32_t r = 0; r < c.height; ++r) {
-            for (int32_t x = 0; x < c.width; ++x) spare[static_cast<size_t>(r) * c.max_width + x] = noise[static_cast<size_t>(r) * c.max_width + x];
-        }
+        // What edit_image and temp_image hold before a pass that reads a
+        // source picture does not matter: noise in their frame areas (the
+        // filter leaves the rest of the buffers alone).
+        auto noisy = [&](const Image& image) {
+            Image result = image;
+            const Image noise = g.Noise(c);
+            for (int32_t r = 0; r < c.height; ++r) {
+                const size_t row = static_cast<size_t>(r) * c.max_width;
+                std::copy_n(noise.begin() + static_cast<ptrdiff_t>(row), c.width, result.begin() + static_cast<ptrdiff_t>(row));
+            }
+            return result;
+        };
+        const Image spare_edit = noisy(drawn.source);
+        const Image spare_temp = noisy(drawn.work);
+        const int32_t chunk_count = (std::max(c.width, 0) + kChangeChunk - 1) / kChangeChunk;
+        const auto chunk_at = [&](int32_t r, int32_t x) {
+            return static_cast<size_t>(r) * static_cast<size_t>(chunk_count) + static_cast<size_t>(x / kChangeChunk);
+        };
         for (const int passes : {1, 2}) {
-            for (const bool from_source : {false, true}) {
-                SCOPED_TRACE(std::to_string(passes) + (from_source ? " passes reading the source picture" : " passes in place") +
-                             "; " + c.Describe());
+            Image full_result;
+            std::vector<uint8_t> full_flags;
+            std::vector<uint8_t> full_chunks;
+            for (const Mode mode : {Mode::kInPlace, Mode::kFromSource, Mode::kMarkedChunksOnly}) {
+                SCOPED_TRACE(std::to_string(passes) + " passes, mode " + std::to_string(static_cast<int>(mode)) + "; " +
+                             c.Describe());
                 PassImages images = drawn;
-                if (picture_as_neighbour) images.prev = drawn.source;
                 const Image source = drawn.source;
-                if (from_source) images.source = spare;
-                FrameProcInfo info = images.Info(c);
-                const PixelYC* const prev = from_source && picture_as_neighbour ? source.data() : images.prev.data();
+                if (picture_as_neighbour) images.prev = drawn.source;
+                const PixelYC* read = nullptr;
+                const PixelYC* prev = images.prev.data();
+                if (mode != Mode::kInPlace) {
+                    images.source = spare_edit;
+                    images.work = spare_temp;
+                    read = source.data();
+                    if (picture_as_neighbour) prev = source.data();
+                }
                 const PixelYC* const next = c.same_neighbours ? prev : images.next.data();
-                const int32_t chunk_count = (std::max(c.width, 0) + kChangeChunk - 1) / kChangeChunk;
+                FrameProcInfo info = images.Info(c);
                 std::vector<uint8_t> flags(static_cast<size_t>(std::max(c.height, 0)), 0);
                 std::vector<uint8_t> chunks(flags.size() * static_cast<size_t>(chunk_count), 0);
-                const ChangedRows changed{flags.data(), 1, chunks.data(), chunk_count, chunk_count};
-                const PixelYC* const read = from_source ? source.data() : nullptr;
+                const ChangedRows changed{flags.data(), 1,           chunks.data(), chunk_count, chunk_count,
+                                          mode == Mode::kMarkedChunksOnly};
                 if (passes == 1) {
                     RepairPass(&table_, &info, prev, next, images.profile.data(), c.line_step, c.line_step == 2,
                                thresholds_, changed, read);
@@ -383,33 +403,29 @@ TEST_F(PassEquivalence, FusedPassesMarkEveryRowAndChunkTheyChange) {
                                     c.line_step == 2, thresholds_, changed, read);
                 }
                 const Image& result = passes == 1 ? images.work : images.source;
-                if (from_source) {
+                if (mode == Mode::kInPlace) {
+                    full_result = result;
+                    full_flags = flags;
+                    full_chunks = chunks;
+                } else {
                     ASSERT_EQ(FirstDifference("source picture", c, drawn.source, source), "");
-                    // The same result as the pass in place (the one before in the loop).
-                    PassImages in_place = drawn;
-                    FrameProcInfo in_place_info = in_place.Info(c);
-                    if (passes == 1) {
-                        RepairPass(&table_, &in_place_info, images.prev.data(), c.same_neighbours ? images.prev.data() : images.next.data(),
-                                   images.profile.data(), c.line_step, c.line_step == 2, thresholds_);
-                    } else {
-                        RepairTwoPasses(&table_, &in_place_info, images.prev.data(),
-                                        c.same_neighbours ? images.prev.data() : images.next.data(),
-                                        images.profile.data(), c.line_step, c.line_step == 2, thresholds_);
-                    }
-                    ASSERT_EQ(FirstDifference("result", c, passes == 1 ? in_place.work : in_place.source, result), "");
+                    ASSERT_EQ(flags, full_flags);
+                    ASSERT_EQ(chunks, full_chunks);
                 }
                 for (int32_t r = 0; r < c.height; ++r) {
                     const bool row_marked = flags[static_cast<size_t>(r)] != 0;
-                    (row_marked ? marked : unmarked) += 1;
+                    if (mode == Mode::kInPlace) (row_marked ? marked : unmarked) += 1;
                     for (int32_t x = 0; x < c.width; ++x) {
-                        const bool chunk_marked =
-                            chunks[static_cast<size_t>(r) * static_cast<size_t>(chunk_count) + static_cast<size_t>(x / kChangeChunk)] != 0;
+                        const bool chunk_marked = chunks[chunk_at(r, x)] != 0;
                         ASSERT_TRUE(row_marked || !chunk_marked) << "row " << r << " unmarked, a chunk of it marked";
-                        if (chunk_marked) continue;
-                        unmarked_chunks += row_marked && x % kChangeChunk == 0;
                         const size_t i = static_cast<size_t>(r) * c.max_width + x;
-                        ASSERT_TRUE(result[i].y == drawn.source[i].y && result[i].cb == drawn.source[i].cb &&
-                                    result[i].cr == drawn.source[i].cr)
+                        if (chunk_marked || mode == Mode::kFromSource) {
+                            ASSERT_EQ(std::memcmp(&result[i], &full_result[i], sizeof(PixelYC)), 0)
+                                << "row " << r << ", column " << x << " differs from the pass in place";
+                        }
+                        if (chunk_marked || mode != Mode::kInPlace) continue;
+                        unmarked_chunks += row_marked && x % kChangeChunk == 0;
+                        ASSERT_EQ(std::memcmp(&result[i], &drawn.source[i], sizeof(PixelYC)), 0)
                             << "row " << r << (row_marked ? " is marked, but not the chunk of column " : " is unmarked but column ")
                             << x << ", which changed";
                     }

@@ -90,10 +90,11 @@ bool SamePixels(const PixelYC* a, const PixelYC* b, int32_t count) {
 // The chroma samples of chroma row `chroma_row` in the blocks of columns
 // [column_begin, column_end), whose pixels are the rows of [row_begin,
 // row_end) that take that chroma row: each rewritten from the mean of its
-// pixels where one of them changed that component.
-template <size_t kBytes>
+// pixels where one of them changed that component. Row r of the filtered
+// picture is filtered_of(r)'s.
+template <size_t kBytes, typename FilteredOf>
 void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, const PixelYC* original,
-                       const PixelYC* filtered, int32_t chroma_row, int32_t row_begin, int32_t row_end,
+                       const FilteredOf& filtered_of, int32_t chroma_row, int32_t row_begin, int32_t row_end,
                        ChromaRows rows, int32_t column_begin, int32_t column_end, const WritePlanes& planes) {
     const int32_t block_width = 1 << layout.chroma_shift_x;
     const int32_t cx_end = std::min(layout.chroma_width, (column_end + block_width - 1) >> layout.chroma_shift_x);
@@ -109,6 +110,7 @@ void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, cons
         int64_t count = 0;
         for (int32_t r = row_begin; r < row_end; ++r) {
             if (ChromaRowOf(r, layout.height, layout.chroma_shift_y, rows) != chroma_row) continue;
+            const PixelYC* const filtered = filtered_of(r);
             for (int32_t c = c_begin; c < c_end; ++c) {
                 const size_t i = PixelIndex(layout, r, c);
                 cb_changed |= filtered[i].cb != original[i].cb;
@@ -127,7 +129,8 @@ void StoreChromaBlocks(const FrameLayout& layout, const SampleScale& scale, cons
 // One block row (the pixel rows that share a row of chroma samples) at a
 // time, in chunks of columns: most chunks come back untouched and are
 // skipped after one comparison (or none, where `changed` says they are
-// untouched); in the others each changed luma sample and each chroma block
+// untouched, and then the filtered picture is not read there: it may hold
+// anything); in the others each changed luma sample and each chroma block
 // with a change is rewritten.
 template <size_t kBytes>
 void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const PixelYC* original,
@@ -153,18 +156,23 @@ void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const Pi
         for (int32_t column_begin = 0; column_begin < layout.width; column_begin += kChunk) {
             if (changed != nullptr && !marked(row_begin, row_end, column_begin)) continue;
             const int32_t column_end = std::min(layout.width, column_begin + kChunk);
+            // A row whose chunk is unmarked is the original's.
+            const auto filtered_of = [&](int32_t r) {
+                return changed == nullptr || changed->Any(r, column_begin / kChunk) ? filtered : original;
+            };
             bool same = true;
             for (int32_t r = row_begin; r < row_end; ++r) {
                 const size_t at = PixelIndex(layout, r, column_begin);
-                same &= SamePixels(original + at, filtered + at, column_end - column_begin);
+                same &= SamePixels(original + at, filtered_of(r) + at, column_end - column_begin);
             }
             if (same) continue;
             for (int32_t r = row_begin; r < row_end; ++r) {
                 uint8_t* const luma_row = planes.rows[0] + r * planes.stride[0];
                 const size_t first = PixelIndex(layout, r, 0);
+                const PixelYC* const result = filtered_of(r);
                 for (auto c = static_cast<size_t>(column_begin); c < static_cast<size_t>(column_end); ++c) {
-                    if (filtered[first + c].y != original[first + c].y) {
-                        StoreSample<kBytes>(luma_row, c, scales.luma.FromYC(filtered[first + c].y));
+                    if (result[first + c].y != original[first + c].y) {
+                        StoreSample<kBytes>(luma_row, c, scales.luma.FromYC(result[first + c].y));
                     }
                 }
             }
@@ -178,8 +186,8 @@ void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const Pi
                 last_chroma_row = std::max(last_chroma_row, chroma_row);
             }
             for (int32_t chroma_row = first_chroma_row; chroma_row <= last_chroma_row; ++chroma_row) {
-                StoreChromaBlocks<kBytes>(layout, scales.chroma, original, filtered, chroma_row, row_begin, row_end,
-                                          rows, column_begin, column_end, planes);
+                StoreChromaBlocks<kBytes>(layout, scales.chroma, original, filtered_of, chroma_row, row_begin,
+                                          row_end, rows, column_begin, column_end, planes);
             }
         }
     }

@@ -56,7 +56,8 @@ void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, cons
 // (a multiple of 4, where the rows sharing chroma rows start) to `row_end`
 // are looked at. `rows` says which pixels share a chroma sample, as the
 // picture was converted. With `changed`, only the chunks it names can
-// differ, and only they are compared.
+// differ, and only they are compared: what `filtered` holds in the others
+// is not read.
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,
                          const PixelYC* original, const PixelYC* filtered, uint8_t* samples,
                          int32_t row_begin = 0, int32_t row_end = INT32_MAX, ChromaRows rows = ChromaRows::kFrame,

@@ -317,7 +317,8 @@ TEST(PictureConversion, FieldPicturesTakeTheirOwnFieldsChromaRows) {
 // A host that knows which 16-pixel chunks the filter may have changed stores
 // only those: the same samples as comparing every chunk, in every format,
 // with both kinds of chroma rows, when the map names each changed chunk
-// (and some unchanged ones too).
+// (and some unchanged ones too), whatever the filtered picture holds in the
+// chunks it does not name.
 TEST(PictureConversion, StoringTheChangedChunksAloneGivesTheSamplesOfAFullCompare) {
     constexpr int32_t kWidth = 53;
     constexpr int32_t kHeight = 37;
@@ -343,12 +344,19 @@ TEST(PictureConversion, StoringTheChangedChunksAloneGivesTheSamplesOfAFullCompar
                 }
                 for (int extra = 0; extra < 5; ++extra) chunks[random() % chunks.size()] = 1;
                 const ChangedChunks changed{chunks.data(), kChunks};
+                std::vector<PixelYC> sparse = filtered;
+                for (size_t i = 0; i < sparse.size(); ++i) {
+                    if (!changed.Any(static_cast<int32_t>(i / kWidth), static_cast<int32_t>(i % kWidth) / ChangedChunks::kPixels)) {
+                        sparse[i] = PixelYC{static_cast<int16_t>(random()), static_cast<int16_t>(random()),
+                                            static_cast<int16_t>(random())};
+                    }
+                }
                 std::vector<uint8_t> compared = input;
                 std::vector<uint8_t> mapped = input;
                 for (int32_t band = 0; band < kHeight; band += 16) {
                     StoreChangedSamples(layout, scales, original.data(), filtered.data(), compared.data(), band,
                                         band + 16, rows);
-                    StoreChangedSamples(layout, scales, original.data(), filtered.data(), mapped.data(), band,
+                    StoreChangedSamples(layout, scales, original.data(), sparse.data(), mapped.data(), band,
                                         band + 16, rows, &changed);
                 }
                 ASSERT_EQ(mapped, compared) << "seed " << seed;
