@@ -12,9 +12,11 @@ FrameWindow WindowFor(const FrameCodec& codec, int workers, bool motion, bool mi
     window.picture_sets = threads + 4;
     window.workers = threads;
     window.slot_bytes = codec.frame_bytes;
-    window.picture_set_bytes = 2 * picture_bytes;
-    // The filter takes a profile and a picture-sized comb map for each call.
-    window.worker_bytes = picture_bytes + picture_bytes + static_cast<uint64_t>(codec.height) * sizeof(int16_t);
+    // A frame's picture; the frame call reads it as it is.
+    window.picture_set_bytes = picture_bytes;
+    // The frame call's edit and temp images, and the filter's profile and
+    // picture-sized comb map for each call.
+    window.worker_bytes = 3 * picture_bytes + static_cast<uint64_t>(codec.height) * sizeof(int16_t);
     // A neighbour copied with the other kind of chroma rows, before and after.
     if (mixed_chroma_rows) window.worker_bytes += 2 * picture_bytes;
     if (motion) {

@@ -16,8 +16,8 @@ struct FrameWindow {
     size_t picture_sets = 0;
     size_t workers = 0;
     uint64_t slot_bytes = 0;         // one frame's samples
-    uint64_t picture_set_bytes = 0;  // the unfiltered picture and the frame call's edit image
-    uint64_t worker_bytes = 0;       // the temp image, and the filter's scratch during its frame call
+    uint64_t picture_set_bytes = 0;  // the unfiltered picture (and its pyramid, with motion)
+    uint64_t worker_bytes = 0;       // the edit and temp images, and the filter's scratch during its frame call
 
     uint64_t Bytes() const {
         return slots * slot_bytes + picture_sets * picture_set_bytes + workers * worker_bytes;

@@ -174,7 +174,7 @@ TEST(NothingLost, EveryCaseEndsWithItsMessageAndOnlyCompleteFrames) {
         // Memory that runs out.
         {"8K under ulimit -v", "printf '" + eight_k + "' > 8k.y4m; ulimit -v 4000000; \"${ROKINA[@]}\" 8k.y4m out.y4m 2> err",
          2,
-         {"even one thread's window of 7680x4320 frames needs about 3.9 GB, more than half of the",
+         {"even one thread's window of 7680x4320 frames needs about 3.2 GB, more than half of the",
           "of address space that the limit (ulimit -v) leaves: nothing was written; --ignore-memory-limit runs it"},
          "small.y4m", "out.y4m", Leaves::kNoFile},
         {"8K in a control group with a 3 GB memory limit",
@@ -187,7 +187,7 @@ TEST(NothingLost, EveryCaseEndsWithItsMessageAndOnlyCompleteFrames) {
          "{ rmdir \"$test\" 2>/dev/null; exit 77; }\n"
          "\"${ROKINA[@]}\" 8k.y4m out.y4m 2> err; status=$?\n"
          "echo $$ > \"$group/cgroup.procs\"; rmdir \"$test\"; exit $status",
-         2, {"even one thread's window of 7680x4320 frames needs about 3.9 GB, more than half of the 3.0 GB that the "
+         2, {"even one thread's window of 7680x4320 frames needs about 3.2 GB, more than half of the 3.0 GB that the "
              "control group's memory limit allows"},
          "small.y4m", "out.y4m", Leaves::kNoFile},
         {"8K under ulimit -v, insisted",

@@ -77,7 +77,8 @@ TEST(ThreadBudget, WindowCountsEveryFrameBuffer) {
     EXPECT_EQ(window.slots, 20u);
     EXPECT_EQ(window.picture_sets, 12u);
     EXPECT_EQ(window.workers, 8u);
-    EXPECT_EQ(window.Bytes(), 20 * codec.frame_bytes + 12 * 2 * picture + 8 * (2 * picture + 1080 * 2));
+    // A picture per set; each worker's edit and temp images and comb map, and the profile.
+    EXPECT_EQ(window.Bytes(), 20 * codec.frame_bytes + 12 * picture + 8 * (3 * picture + 1080 * 2));
 }
 
 }  // namespace
