@@ -58,28 +58,36 @@ constexpr size_t kBuffersPerCall = 3;
 // After each frame call, what the Repair keeps beyond the pictures that
 // calls hold: the spares of one call for each call still running (this one
 // counted, as the next call takes its place), and for the time of two calls
-// those of calls that ran lately, so that calls coming in waves (many at
-// once, then few) map no fresh memory; once no frame is asked for any more,
-// none. (At 720 x 480, 20 Repair calls chained one on another on 15 threads
-// held about 39 MB each so, 48 MB with 100 ms instead of two calls' time, 30
-// MB with no while at all, which at 1080p cost a third more system time.) When the core's frames and the Repair's buffers
-// together pass core.max_cache_size, it keeps no spares and lets go every
-// picture that nobody holds (calls to come convert them again): only what
-// running calls hold stays.
-void KeepWithinMeans(RepairInstance* d, size_t calls_running, bool frames_asked, VSCore* core,
+// those of calls that ran lately, as far as the frames asked for and not yet
+// made may take them, so that calls coming in waves (many at once, then few)
+// map no fresh memory while a Repair that is asked for no frames holds the
+// spares of one call at most. (At 720 x 480, 20 Repair calls chained one on
+// another on 15 threads held about 39 MB each so, 48 MB with 100 ms instead
+// of two calls' time, 30 MB with no while at all, which at 1080p cost a third
+// more system time.) When the core's frames and the Repair's buffers together
+// pass core.max_cache_size, it keeps no spares and lets go every picture that
+// nobody holds (calls to come convert them again): only what running calls
+// hold stays.
+void KeepWithinMeans(RepairInstance* d, size_t calls_running, size_t frames_asked, VSCore* core,
                      const VSAPI* vsapi) {
     VSCoreInfo core_info{};
     vsapi->getCoreInfo(core, &core_info);
     const bool over = core_info.usedFramebufferSize + static_cast<int64_t>(d->memory.Bytes()) >
                       core_info.maxFramebufferSize;
     if (over) d->pictures.LetUnheldGo();
-    const bool at_once = over || !frames_asked;
-    const size_t spared = at_once ? 0 : calls_running;
-    const BufferPool::Clock::duration idle =
-        at_once ? BufferPool::Clock::duration{} : 2 * std::chrono::nanoseconds(d->call_nanoseconds.load());
-    d->buffers.Trim(kBuffersPerCall * spared, idle);
-    d->pictures.TrimLumas(spared, idle);
-    d->neighbour_scratch.Trim(spared, idle);
+    using Duration = BufferPool::Clock::duration;
+    const struct {
+        size_t calls;
+        Duration idle;
+    } trims[] = {
+        {over ? 0 : calls_running + frames_asked, Duration{}},
+        {calls_running, 2 * std::chrono::nanoseconds(d->call_nanoseconds.load(std::memory_order_relaxed))},
+    };
+    for (const auto& trim : trims) {
+        d->buffers.Trim(kBuffersPerCall * trim.calls, trim.idle);
+        d->pictures.TrimLumas(trim.calls, trim.idle);
+        d->neighbour_scratch.Trim(trim.calls, trim.idle);
+    }
 }
 
 // The most pictures the cache keeps for `threads` frame calls at once: each
@@ -244,7 +252,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     }
     const FrameResult result = RepairFrame(
         d->host, around, choices, edit.get(), temp.get(), scratch.get(),
-        [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, bool) {
+        [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, const ChangedChunks* changed) {
             if (mask) {
                 const size_t first = static_cast<size_t>(row_begin) * static_cast<size_t>(layout.width);
                 WriteRepairMask(around.current + first, picture + first, layout.width, row_end - row_begin,
@@ -257,8 +265,11 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
                                   planes.rows[0] + row_begin * planes.stride[0], planes.stride[0],
                                   luma_row_bytes, row_end - row_begin);
             }
+            // A band the filter did not change is the input's already; in a
+            // changed one only the chunks it names are compared.
+            if (changed == nullptr) return;
             StoreChangedSamples(layout, scales, around.current, picture, planes, row_begin, row_end,
-                                around.chroma_rows[1]);
+                                around.chroma_rows[1], changed);
         });
     if (result.picture != nullptr) {
         VSMap* properties = vsapi->getFramePropertiesRW(output);
@@ -295,8 +306,9 @@ const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance
         return nullptr;
     }
     if (activation_reason == arError) {
-        const bool frames_asked = --d->frames_asked > 0;
-        KeepWithinMeans(d, static_cast<size_t>(d->calls_running.load()), frames_asked, core, vsapi);
+        const int frames_asked = --d->frames_asked;
+        KeepWithinMeans(d, static_cast<size_t>(d->calls_running.load()), static_cast<size_t>(std::max(frames_asked, 0)),
+                        core, vsapi);
     }
     if (activation_reason != arAllFramesReady) return nullptr;
     ++d->calls_running;
@@ -314,8 +326,9 @@ const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance
     const int64_t mean = d->call_nanoseconds.load(std::memory_order_relaxed);
     d->call_nanoseconds.store(mean + (took - mean) / 8, std::memory_order_relaxed);
     // The call's pictures are let go by now.
-    const bool frames_asked = --d->frames_asked > 0;
-    KeepWithinMeans(d, static_cast<size_t>(d->calls_running--), frames_asked, core, vsapi);
+    const int frames_asked = --d->frames_asked;
+    KeepWithinMeans(d, static_cast<size_t>(d->calls_running--), static_cast<size_t>(std::max(frames_asked, 0)), core,
+                    vsapi);
     return output;
 }
 
