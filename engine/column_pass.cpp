@@ -273,8 +273,12 @@ private:
         for (int32_t c = 0; c < f_.changed.chunk_count; ++c) {
             if (chunks[c] == 0) continue;
             const int32_t from = c * kChangeChunk;
-            std::memcpy(to + from, work + from,
-                        static_cast<size_t>(std::min(kChangeChunk, f_.width - from)) * sizeof(PixelYC));
+            if (from + kChangeChunk <= f_.width) {
+                // A whole chunk: a copy of known size, done in place.
+                std::memcpy(to + from, work + from, kChangeChunk * sizeof(PixelYC));
+            } else {
+                std::memcpy(to + from, work + from, static_cast<size_t>(f_.width - from) * sizeof(PixelYC));
+            }
         }
     }
 

@@ -155,6 +155,63 @@ TEST(RepairFrame, KeepsFootroomAndCountsOnlyRepairs) {
     }
 }
 
+// A host whose store reads only the chunks the frame call names (and the
+// frame's own picture for the rest) ends up with the result of a host that
+// reads it all, and the same repairs, whatever its buffers held before:
+// whole frames and fields, one pass and two, with footroom kept or lifted,
+// and with the tuning view (of 4:2:0 chroma).
+TEST(RepairFrame, AHostThatReadsOnlyTheChangedChunksGetsTheWholeResult) {
+    const std::vector<Picture> clip = ThreeFrames(33);
+    for (const int32_t passes : {1, 2}) {
+        const auto host = Connected(true, passes);
+        for (const bool fields : {false, true}) {
+            for (const bool keep_footroom : {true, false}) {
+                for (const bool paint : {false, true}) {
+                    SCOPED_TRACE(std::to_string(passes) + " passes, " + (fields ? "fields" : "whole") +
+                                 (keep_footroom ? ", footroom kept" : ", lifted") + (paint ? ", painted" : ""));
+                    FrameChoices choices;
+                    choices.fields = fields;
+                    choices.keep_footroom = keep_footroom;
+                    choices.lifts_are_repairs = !keep_footroom;
+                    choices.paint_repairs = paint;
+                    // 4:2:0: the paint colours the pixels that share a chroma sample.
+                    choices.chroma_shift_x = choices.chroma_shift_y = 1;
+                    int64_t repaired = 0;
+                    const Picture whole = Filtered(*host, clip, kWidth, 33, 1, choices, &repaired);
+                    ASSERT_FALSE(Same(whole, clip[1]));
+
+                    FramePictures pictures;
+                    pictures.previous = clip[0].data();
+                    pictures.current = clip[1].data();
+                    pictures.next = clip[2].data();
+                    pictures.width = kWidth;
+                    pictures.height = 33;
+                    pictures.frame = 1;
+                    pictures.frame_count = 3;
+                    choices.changed_chunks_read = true;
+                    Picture edit(clip[1].size(), PixelYC{-999, 999, -999});
+                    Picture temp(clip[1].size(), PixelYC{999, -999, 999});
+                    Picture stored = clip[1];
+                    const FrameResult result = RepairFrame(
+                        *host, pictures, choices, edit.data(), temp.data(), nullptr,
+                        [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, const ChangedChunks* changed) {
+                            if (changed == nullptr) return;
+                            for (int32_t r = row_begin; r < row_end; ++r) {
+                                for (int32_t c = 0; c < kWidth; ++c) {
+                                    const size_t i = static_cast<size_t>(r * kWidth + c);
+                                    if (changed->Any(r, c / ChangedChunks::kPixels)) stored[i] = picture[i];
+                                }
+                            }
+                        });
+                    ASSERT_NE(result.picture, nullptr);
+                    EXPECT_EQ(result.repaired.samples, repaired);
+                    EXPECT_TRUE(Same(stored, whole));
+                }
+            }
+        }
+    }
+}
+
 // Hosts of the linked engine keep the thresholds of their own settings:
 // each gives what the plug-in's record gives after FilterUpdate with the
 // same settings, whatever FilterUpdate derived last, and leaves the
