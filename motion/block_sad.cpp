@@ -148,13 +148,7 @@ void Sads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdi
 #if defined(ROKINA_MOTION_AVX2)
     if (motion_avx2::Available()) return motion_avx2::BlockSads16(a, a_stride, b, b_stride, height, count, sads);
 #endif
-    switch (count) {
-        case 1: return Sads16Sse2<1>(a, a_stride, b, b_stride, height, sads);
-        case 2: return Sads16Sse2<2>(a, a_stride, b, b_stride, height, sads);
-        case 3: return Sads16Sse2<3>(a, a_stride, b, b_stride, height, sads);
-        case 4: return Sads16Sse2<4>(a, a_stride, b, b_stride, height, sads);
-        default: return;
-    }
+    ForCandidateCount(count, [&](auto n) { Sads16Sse2<n()>(a, a_stride, b, b_stride, height, sads); });
 }
 
 }  // namespace
@@ -224,13 +218,7 @@ void Sads16Neon(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, p
 
 void Sads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
             int32_t count, uint32_t* sads) {
-    switch (count) {
-        case 1: return Sads16Neon<1>(a, a_stride, b, b_stride, height, sads);
-        case 2: return Sads16Neon<2>(a, a_stride, b, b_stride, height, sads);
-        case 3: return Sads16Neon<3>(a, a_stride, b, b_stride, height, sads);
-        case 4: return Sads16Neon<4>(a, a_stride, b, b_stride, height, sads);
-        default: return;
-    }
+    ForCandidateCount(count, [&](auto n) { Sads16Neon<n()>(a, a_stride, b, b_stride, height, sads); });
 }
 
 }  // namespace

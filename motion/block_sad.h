@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // Sum of absolute differences between two blocks of 8-bit samples, `width`
 // by `height`, each row `stride` samples after the one before. The motion
@@ -38,6 +39,19 @@ void BlockSadsPlain(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* 
                     int32_t height, int32_t count, uint32_t* sads);
 void BlockSads(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t width,
                int32_t height, int32_t count, uint32_t* sads);
+
+// Calls kernel(std::integral_constant<int, N>{}) for N = count, 1 to 4 (the
+// kernels of BlockSads are made for each number of candidates).
+template <typename Kernel>
+void ForCandidateCount(int32_t count, Kernel&& kernel) {
+    switch (count) {
+        case 1: return kernel(std::integral_constant<int, 1>{});
+        case 2: return kernel(std::integral_constant<int, 2>{});
+        case 3: return kernel(std::integral_constant<int, 3>{});
+        case 4: return kernel(std::integral_constant<int, 4>{});
+        default: return;
+    }
+}
 
 // Which form the kernels take on this processor: "avx2" (BlockSads and
 // BlockRowSads of 16-wide blocks; the others SSE2), "sse2", "neon" or "plain".

@@ -334,12 +334,7 @@ void MapRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int 
         samples = vminq_u16(samples, cap);
         vst1_u8(out + x, vqmovun_s16(vcombine_s16(four(vget_low_u16(samples)), four(vget_high_u16(samples)))));
     }
-    const ptrdiff_t done = static_cast<ptrdiff_t>(bytes) * x;
-    if (kMedian) {
-        MedianSampleLumaRowPlain(above + done, row + done, below + done, bytes, map, width - x, out + x);
-    } else {
-        SampleLumaRowPlain(row + done, bytes, map, width - x, out + x);
-    }
+    FinishSampleLumaRow(kMedian, above, row, below, bytes, map, width, x, out);
 }
 
 }  // namespace

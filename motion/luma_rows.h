@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,18 @@ void MedianSampleLumaRowPlain(const uint8_t* above, const uint8_t* row, const ui
                               const SearchLumaMap& map, int32_t width, uint8_t* out);
 void MedianSampleLumaRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int bytes,
                          const SearchLumaMap& map, int32_t width, uint8_t* out);
+
+// The plain form of either from sample `x` on (of the median where `median`):
+// the samples a vector form leaves after its last whole step.
+inline void FinishSampleLumaRow(bool median, const uint8_t* above, const uint8_t* row, const uint8_t* below,
+                                int bytes, const SearchLumaMap& map, int32_t width, int32_t x, uint8_t* out) {
+    const ptrdiff_t done = static_cast<ptrdiff_t>(bytes) * x;
+    if (median) {
+        MedianSampleLumaRowPlain(above + done, row + done, below + done, bytes, map, width - x, out + x);
+    } else {
+        SampleLumaRowPlain(row + done, bytes, map, width - x, out + x);
+    }
+}
 
 // out[x] = SearchLuma of the pixel's luma.
 void LumaRowPlain(const PixelYC* row, int32_t width, uint8_t* out);

@@ -64,12 +64,7 @@ void MapRow(const uint8_t* above, const uint8_t* row, const uint8_t* below, int 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                          _mm_packus_epi16(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1)));
     }
-    const ptrdiff_t done = static_cast<ptrdiff_t>(bytes) * x;
-    if (kMedian) {
-        MedianSampleLumaRowPlain(above + done, row + done, below + done, bytes, map, width - x, out + x);
-    } else {
-        SampleLumaRowPlain(row + done, bytes, map, width - x, out + x);
-    }
+    FinishSampleLumaRow(kMedian, above, row, below, bytes, map, width, x, out);
 }
 
 }  // namespace
@@ -176,6 +171,8 @@ void Sads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdi
 // The block's two rows loaded once a step for all the others.
 void BlockSads16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* const* b, ptrdiff_t b_stride, int32_t height,
                  int32_t count, uint32_t* sads) {
+    // A switch of its own rather than ForCandidateCount, whose lambda would
+    // not be inlined across the change of target.
     switch (count) {
         case 1: return Sads16<1>(a, a_stride, b, b_stride, height, sads);
         case 2: return Sads16<2>(a, a_stride, b, b_stride, height, sads);

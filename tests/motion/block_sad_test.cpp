@@ -10,21 +10,25 @@
 
 namespace {
 
+// Random samples with extreme ones now and then, so that every difference up to 255 occurs.
+void FillWithExtremes(SeededRandom& random, std::vector<uint8_t>* a, std::vector<uint8_t>* b) {
+    for (auto* plane : {a, b}) {
+        for (uint8_t& sample : *plane) {
+            sample = static_cast<uint8_t>(random.Between(0, 9) == 0 ? 255 * random.Between(0, 1)
+                                                                    : random.Between(0, 255));
+        }
+    }
+}
+
 TEST(BlockSad, VectorFormMatchesThePlainOneOnRandomBlocks) {
     SeededRandom random(15);
     std::vector<uint8_t> a(80 * 80);
     std::vector<uint8_t> b(80 * 80);
     for (int round = 0; round < 4000; ++round) {
-        // Extreme samples now and then, so that every difference up to 255 occurs.
-        for (auto* plane : {&a, &b}) {
-            for (uint8_t& sample : *plane) {
-                sample = static_cast<uint8_t>(random.Between(0, 9) == 0 ? 255 * random.Between(0, 1)
-                                                                        : random.Between(0, 255));
-            }
-        }
+        FillWithExtremes(random, &a, &b);
         const int32_t width = random.Between(0, 3) == 0 ? 16 : random.Between(1, 40);
         const int32_t height = random.Between(1, 40);
-        // Now and then the first block's rows side by side, as the search copies them.
+        // Now and then the first block's rows side by side.
         const ptrdiff_t a_stride = random.Between(0, 3) == 0 ? width : random.Between(width, 80);
         const ptrdiff_t b_stride = random.Between(width, 80);
         const uint8_t* pa = a.data() + random.Between(0, 80 - width);
@@ -72,12 +76,7 @@ TEST(BlockSad, ManyCandidatesAtOnceMatchEachOnItsOwn) {
     std::vector<uint8_t> a(80 * 80);
     std::vector<uint8_t> b(80 * 80);
     for (int round = 0; round < 2000; ++round) {
-        for (auto* plane : {&a, &b}) {
-            for (uint8_t& sample : *plane) {
-                sample = static_cast<uint8_t>(random.Between(0, 9) == 0 ? 255 * random.Between(0, 1)
-                                                                        : random.Between(0, 255));
-            }
-        }
+        FillWithExtremes(random, &a, &b);
         const int32_t width = random.Between(0, 2) != 0 ? 16 : random.Between(1, 40);
         const int32_t height = random.Between(1, 33);
         const int32_t count = random.Between(1, 9);
