@@ -53,10 +53,6 @@ void PagePictures::Free(PixelYC* pixels) {
     --buffers_;
 }
 
-PictureCache::~PictureCache() {
-    for (Entry& entry : entries_) buffers_->GiveBack(std::move(entry.copy));
-}
-
 unsigned PictureCache::CallsOf(int frame) const {
     unsigned calls = CallerBit(frame, frame);
     if (frame > 0) calls |= CallerBit(frame, frame - 1);
@@ -113,12 +109,11 @@ void PictureCache::Hold::Count(Entry& entry) {
     counted_ = true;
 }
 
-CachedFrame PictureCache::HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, int caller, bool own) {
+CachedFrame PictureCache::HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, int caller) {
     hold->Count(entry);
     entry.waiting &= ~CallerBit(entry.frame, caller);
     return {std::shared_ptr<const PixelYC[]>(hold, entry.picture.get()),
-            std::shared_ptr<const PictureLuma>(hold, entry.luma.get()), own ? std::move(entry.copy) : nullptr,
-            entry.decision};
+            std::shared_ptr<const PictureLuma>(hold, entry.luma.get()), entry.decision};
 }
 
 std::array<CachedFrame, 3> PictureCache::GetForCall(const std::array<int, 3>& frames,
@@ -128,23 +123,21 @@ std::array<CachedFrame, 3> PictureCache::GetForCall(const std::array<int, 3>& fr
     // call has started on yet, and this frame and the one before are the
     // ones that the calls of earlier frames, started earlier, are most
     // likely converting already (fewer and shorter waits on many threads).
-    // The frame's own copy is made with its picture, in whichever call
-    // converts it. A picture that another call is converting is waited for
-    // only once this call has converted what it has to.
+    // A picture that another call is converting is waited for only once
+    // this call has converted what it has to.
     std::array<CachedFrame, 3> pictures;
     for (const bool wait : {false, true}) {
         for (const int i : {2, 1, 0}) {
             if (pictures[i].picture != nullptr) continue;
             pictures[i] = Get(
-                frames[i], frames[1], i == 1,
-                [&](PixelYC* picture, PixelYC* copy, PictureLuma* luma) { return convert(i, picture, copy, luma); },
+                frames[i], frames[1], [&](PixelYC* picture, PictureLuma* luma) { return convert(i, picture, luma); },
                 wait);
         }
     }
     return pictures;
 }
 
-CachedFrame PictureCache::Get(int frame, int caller, bool own, const FrameConversion& convert, bool wait) {
+CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& convert, bool wait) {
     std::unique_lock<std::mutex> lock(mutex_);
     const auto find = [&] {
         return std::find_if(entries_.begin(), entries_.end(),
@@ -155,35 +148,24 @@ CachedFrame PictureCache::Get(int frame, int caller, bool own, const FrameConver
         converted_.wait(lock, [&] { return find() == entries_.end() || find()->converted; });
         if (const auto entry = find(); entry != entries_.end()) {
             entry->last_use = ++uses_;
-            CachedFrame found = HandOut(*entry, std::make_shared<Hold>(this, frame), caller, own);
-            lock.unlock();
-            if (own && found.copy == nullptr) {
-                found.copy = buffers_->Take();
-                std::copy_n(found.picture.get(), buffers_->Pixels(), found.copy.get());
-            }
-            return found;
+            return HandOut(*entry, std::make_shared<Hold>(this, frame), caller);
         }
     }
     auto [picture, luma] = TakeUnused();
     if (luma == nullptr) luma = TakeLuma();
     // A full cache whose every picture is held does not keep this one.
     const bool kept = entries_.size() < capacity_;
-    if (kept) entries_.push_back({frame, nullptr, nullptr, nullptr, ++uses_, false, 0, CallsOf(frame), {}});
+    if (kept) entries_.push_back({frame, nullptr, nullptr, ++uses_, false, 0, CallsOf(frame), {}});
     lock.unlock();
 
     // Made and converted outside the lock: nobody else holds these buffers.
-    // A later frame's copy is made now, while the rows are in the cache; an
-    // earlier frame's call has taken its copy already.
-    PictureBuffer copy;
     std::shared_ptr<Hold> hold;
     FieldDecision decision;
     try {
         if (picture == nullptr) picture = buffers_->Take();
-        if (own || (kept && frame > caller)) copy = buffers_->Take();
         if (kept) hold = std::make_shared<Hold>(this, frame);
-        decision = convert(picture.get(), copy.get(), luma.get());
+        decision = convert(picture.get(), luma.get());
     } catch (...) {
-        buffers_->GiveBack(std::move(copy));
         buffers_->GiveBack(std::move(picture));
         if (kept) {
             lock.lock();
@@ -197,16 +179,15 @@ CachedFrame PictureCache::Get(int frame, int caller, bool own, const FrameConver
         // Handed out alone, and let go with its last pointer.
         auto alone = std::make_shared<Buffers>(Buffers{std::move(picture), std::move(luma)});
         return {std::shared_ptr<const PixelYC[]>(alone, alone->picture.get()),
-                std::shared_ptr<const PictureLuma>(alone, alone->luma.get()), std::move(copy), decision};
+                std::shared_ptr<const PictureLuma>(alone, alone->luma.get()), decision};
     }
     lock.lock();
     const auto entry = find();
     entry->picture = std::move(picture);
     entry->luma = std::move(luma);
-    entry->copy = std::move(copy);
     entry->decision = decision;
     entry->converted = true;
-    CachedFrame converted = HandOut(*entry, hold, caller, own);
+    CachedFrame converted = HandOut(*entry, hold, caller);
     lock.unlock();
     converted_.notify_all();
     return converted;
@@ -227,7 +208,6 @@ PictureCache::Buffers PictureCache::TakeUnused() {
 
 PictureCache::Buffers PictureCache::Evict(std::vector<Entry>::iterator entry) {
     Buffers buffers{std::move(entry->picture), std::move(entry->luma)};
-    buffers_->GiveBack(std::move(entry->copy));
     entries_.erase(entry);
     return buffers;
 }

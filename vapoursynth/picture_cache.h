@@ -81,29 +81,26 @@ private:
 };
 
 // What a frame call gets of one frame: its unfiltered picture and its luma
-// pyramids for the motion search (empty without it), shared, for its own
-// frame a copy that it may change, and whether the frame goes whole or by
-// field, as its conversion decided.
+// pyramids for the motion search (empty without it), shared, and whether the
+// frame goes whole or by field, as its conversion decided. (The filter reads
+// the frame's own picture as it is: the call needs no copy of it.)
 struct CachedFrame {
     std::shared_ptr<const PixelYC[]> picture;
     std::shared_ptr<const PictureLuma> luma;
-    PictureBuffer copy;
     FieldDecision decision;
 };
 
-// Converts a frame into `picture` and, when not null, into `copy` too,
-// builds `luma` when the motion search wants it, and decides how the frame goes.
-using FrameConversion = std::function<FieldDecision(PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
+// Converts a frame into `picture`, builds `luma` when the motion search
+// wants it, and decides how the frame goes.
+using FrameConversion = std::function<FieldDecision(PixelYC* picture, PictureLuma* luma)>;
 // The same for the frame at `index` of a frame call's three.
-using CallConversion = std::function<FieldDecision(int index, PixelYC* picture, PixelYC* copy, PictureLuma* luma)>;
+using CallConversion = std::function<FieldDecision(int index, PixelYC* picture, PictureLuma* luma)>;
 
 // The unfiltered pictures of the frames filtered lately, shared by the frame
 // calls that run at once: each frame is read by the calls of the frame
 // before, itself and the frame after, and is converted once while it stays
 // here (a call that wants a picture another is still converting waits for
-// it). A frame converted for a later frame's call also gets the copy its own
-// call will filter, written in the same pass, as the command-line host does.
-// A picture is handed out for as long as its holder keeps it. Once the three
+// it). A picture is handed out for as long as its holder keeps it. Once the three
 // calls that read it have had it and nobody holds it, it leaves the cache,
 // its buffers kept as spares for the frames to come; a picture whose calls
 // have not all come (frames asked for out of order) stays until the cache is
@@ -116,10 +113,9 @@ public:
     // its buffers from `buffers`.
     PictureCache(size_t capacity, int frame_count, BufferPool* buffers)
         : capacity_(capacity), frame_count_(frame_count), buffers_(buffers) {}
-    ~PictureCache();
 
     // The pictures of a frame call's frames: the frame before, the frame
-    // itself (the caller, whose copy comes with it) and the frame after,
+    // itself (the caller) and the frame after,
     // each the nearest frame inside the clip. `convert` makes what is not
     // here already.
     std::array<CachedFrame, 3> GetForCall(const std::array<int, 3>& frames, const CallConversion& convert);
@@ -138,18 +134,15 @@ public:
     size_t SpareLumas() const { return spare_lumas_.Count(); }  // pyramids kept for pictures to come
 
 private:
-    // Frame `frame` for the call of frame `caller`, with the copy when it is
-    // the caller's `own` frame (at the clip's ends the frame before or after
-    // may be the frame itself, and needs none). While another call converts it, Get waits for
-    // it, or with `wait` false returns nothing (no picture), so that the
-    // caller can do other work first.
-    CachedFrame Get(int frame, int caller, bool own, const FrameConversion& convert, bool wait);
+    // Frame `frame` for the call of frame `caller`. While another call
+    // converts it, Get waits for it, or with `wait` false returns nothing (no
+    // picture), so that the caller can do other work first.
+    CachedFrame Get(int frame, int caller, const FrameConversion& convert, bool wait);
 
     struct Entry {
         int frame;
         PictureBuffer picture;
         std::unique_ptr<PictureLuma> luma;
-        PictureBuffer copy;  // for the frame's own call, until it takes it
         uint64_t last_use;
         bool converted;
         int holders = 0;       // hand-outs still held
@@ -183,8 +176,8 @@ private:
     unsigned CallsOf(int frame) const;
 
     // With the lock held: the entry's picture and pyramids under `hold`,
-    // counted for the call of frame `caller`, with its copy for the `own` one.
-    static CachedFrame HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, int caller, bool own);
+    // counted for the call of frame `caller`.
+    static CachedFrame HandOut(Entry& entry, const std::shared_ptr<Hold>& hold, int caller);
 
     struct Buffers {
         PictureBuffer picture;
@@ -194,8 +187,8 @@ private:
     // With the lock held: the buffers of an entry that nobody holds, taken
     // out of the cache, once it is full; else none.
     Buffers TakeUnused();
-    // With the lock held: takes the entry out of the cache, its copy back to
-    // the pool, and hands its buffers over.
+    // With the lock held: takes the entry out of the cache, and hands its
+    // buffers over.
     Buffers Evict(std::vector<Entry>::iterator entry);
     // With the lock held: takes the entry out, its buffers kept as spares.
     void Retire(std::vector<Entry>::iterator entry);

@@ -32,6 +32,7 @@ struct RepairInstance {
           settings(chosen),
           memory(static_cast<size_t>(clip_info.width) * static_cast<size_t>(clip_info.height)),
           buffers(&memory),
+          edits(&memory),
           pictures(cached_pictures, clip_info.numFrames, &buffers) {}
 
     VSNode* node;
@@ -42,7 +43,11 @@ struct RepairInstance {
     FrameChoices choices;  // all but the field mode, which may follow each frame
     FilterHost host;
     PagePictures memory;  // before the buffers, which go back to it
-    BufferPool buffers;  // before the cache, which gives its copies back to it
+    BufferPool buffers;  // pictures and temp images; before the cache, which gives its pictures back to it
+    // Edit images, apart: the linked filter reads the frame's picture as it
+    // is and, with one pass, never writes its edit image, whose pages then
+    // never take memory.
+    BufferPool edits;
     PictureCache pictures;
     Spares<std::unique_ptr<NeighbourScratch>> neighbour_scratch;  // with motion
     std::atomic<int> calls_running{0};
@@ -50,10 +55,9 @@ struct RepairInstance {
     std::atomic<int64_t> call_nanoseconds{0};  // how long a frame call takes lately (a running mean)
 };
 
-// Picture-sized buffers a frame call takes: its temp image, and the picture
-// of the frame after with the copy its own call will filter (its own copy
-// came with its picture, made by an earlier call).
-constexpr size_t kBuffersPerCall = 3;
+// Picture-sized buffers a frame call takes besides its edit image: its temp
+// image and the picture of the frame after.
+constexpr size_t kBuffersPerCall = 2;
 
 // After each frame call, what the Repair keeps beyond the pictures that
 // calls hold: the spares of one call for each call still running (this one
@@ -85,6 +89,7 @@ void KeepWithinMeans(RepairInstance* d, size_t calls_running, size_t frames_aske
     };
     for (const auto& trim : trims) {
         d->buffers.Trim(kBuffersPerCall * trim.calls, trim.idle);
+        d->edits.Trim(trim.calls, trim.idle);
         d->pictures.TrimLumas(trim.calls, trim.idle);
         d->neighbour_scratch.Trim(trim.calls, trim.idle);
     }
@@ -181,14 +186,14 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     FrameChoices choices = d->choices;
     const ClipFormat& format = d->format;
     std::array<CachedFrame, 3> pictures = d->pictures.GetForCall(
-        neighbours.numbers, [&](int i, PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
+        neighbours.numbers, [&](int i, PixelYC* picture, PictureLuma* luma) {
             const VSFrame* frame = frames[i];
             const FrameScales& scales = ScalesOf(format, frame, vsapi);
             const ReadPlanes planes = PlanesOf(frame, format.planes, vsapi);
             const FieldDecision decision = ConvertAndDecide(
                 d->host, RequestOf(d->settings, FieldBased(frame, vsapi)), format.layout.chroma_shift_y,
-                d->info.width, d->info.height, picture, copy,
-                [&](ChromaRows rows) { SamplesToPicture(format.layout, scales, planes, picture, copy, rows); });
+                d->info.width, d->info.height, picture, nullptr,
+                [&](ChromaRows rows) { SamplesToPicture(format.layout, scales, planes, picture, nullptr, rows); });
             // Built once here, for the three frame calls that align this
             // picture, as the frame's own field mode wants them, from the
             // frame's luma samples.
@@ -202,7 +207,8 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
             }
             return decision;
         });
-    PictureBuffer edit = std::move(pictures[1].copy);
+    // The filter reads the frame's picture as it is and writes into these.
+    PictureBuffer edit = d->edits.Take();
     PictureBuffer temp = d->buffers.Take();
 
     FramePictures around;
@@ -283,7 +289,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
                                std::to_string(n)).c_str(),
                               frame_ctx);
     }
-    d->buffers.GiveBack(std::move(edit));
+    d->edits.GiveBack(std::move(edit));
     d->buffers.GiveBack(std::move(temp));
     d->neighbour_scratch.GiveBack(std::move(scratch));
     return output;

@@ -52,22 +52,19 @@ struct Memory {
     BufferPool pool{&pages};
 };
 
-// One frame call as the plugin makes it. Each picture must be its frame's,
-// and the call's own copy a copy of its frame that nobody else sees: the call
-// scribbles over it, and every picture must stay as it was. Returns the
-// pictures, held until the caller lets them go; the copy is given back.
-std::array<CachedFrame, 3> FrameCall(PictureCache& cache, BufferPool& copies, int n, int frames,
+// One frame call as the plugin makes it. Each picture must be its frame's
+// and stay as it was while the call holds it, though the call scribbles
+// over an edit image from the same pool. Returns the pictures, held until
+// the caller lets them go; the edit image is given back.
+std::array<CachedFrame, 3> FrameCall(PictureCache& cache, BufferPool& pool, int n, int frames,
                                      std::vector<std::atomic<int>>& conversions, Findings& findings) {
     const std::array<int, 3> numbers = {std::max(n - 1, 0), n, std::min(n + 1, frames - 1)};
     std::array<CachedFrame, 3> pictures =
-        cache.GetForCall(numbers, [&](int i, PixelYC* picture, PixelYC* copy, PictureLuma* luma) {
+        cache.GetForCall(numbers, [&](int i, PixelYC* picture, PictureLuma* luma) {
             const int frame = numbers[static_cast<size_t>(i)];
             conversions[static_cast<size_t>(frame)]++;
             if (luma == nullptr) findings.Add("no pyramids to build for frame " + std::to_string(frame));
-            for (size_t p = 0; p < kPixels; ++p) {
-                picture[p] = Sample(frame, p);
-                if (copy != nullptr) copy[p] = picture[p];
-            }
+            for (size_t p = 0; p < kPixels; ++p) picture[p] = Sample(frame, p);
             return FieldDecision{frame % 2 == 1, FieldReason::kPicture, frame};
         });
     const auto where = " in the call of frame " + std::to_string(n);
@@ -76,11 +73,8 @@ std::array<CachedFrame, 3> FrameCall(PictureCache& cache, BufferPool& copies, in
             findings.Add("frame " + std::to_string(numbers[i]) + " came with another frame's decision" + where);
         }
     }
-    if (pictures[1].copy == nullptr || !HoldsFrame(pictures[1].copy.get(), n)) {
-        findings.Add("the own copy is missing or not frame " + std::to_string(n) + where);
-    } else {
-        std::fill_n(pictures[1].copy.get(), kPixels, PixelYC{-1, -1, -1});
-    }
+    PictureBuffer edit = pool.Take();
+    std::fill_n(edit.get(), kPixels, PixelYC{-1, -1, -1});
     for (size_t i = 0; i < 3; ++i) {
         if (pictures[i].picture == nullptr) {
             findings.Add("no picture of frame " + std::to_string(numbers[i]) + where);
@@ -91,12 +85,12 @@ std::array<CachedFrame, 3> FrameCall(PictureCache& cache, BufferPool& copies, in
             findings.Add("the picture of frame " + std::to_string(numbers[i]) + " is not that frame's" + where);
         }
     }
-    copies.GiveBack(std::move(pictures[1].copy));
+    pool.GiveBack(std::move(edit));
     return pictures;
 }
 
 // Frames asked for one at a time, in order or backwards (as a script that
-// reverses a clip asks): each is converted once, with its copy, and leaves
+// reverses a clip asks): each is converted once, and leaves
 // the cache as soon as the three calls that read it have had it, so that the
 // cache never holds more than the pictures of the calls to come; once the
 // calls are over it holds none, and the buffers kept are what the owner says.
@@ -202,7 +196,7 @@ TEST(Spares, LetGoOfThoseUnusedForAWhileBeyondTheNamed) {
 // the plugin's size for them down to one that is too small for the pictures
 // held, so that pictures are waited for, shared, evicted and converted
 // again. Under ThreadSanitizer a race ends it with a report.
-TEST(PictureCache, CallsOnManyThreadsEachGetTheirFramesAndAPrivateCopy) {
+TEST(PictureCache, CallsOnManyThreadsEachGetTheirFrames) {
     constexpr int kFrames = 400;
     constexpr int kThreads = 8;
     for (const size_t capacity : {size_t{2 * kThreads + 4}, size_t{4}, size_t{1}}) {
