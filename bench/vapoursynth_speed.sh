@@ -13,7 +13,11 @@
 #
 # Each case runs rokina and vspipe in turn, --rounds times (default 3), and
 # keeps each one's least wall time and least processor time (user and
-# system): on a busy machine the two are measured under the same load.
+# system): on a busy machine the two are measured under the same load. A
+# frame's cost is also given net of starting: vspipe starts Python and the
+# core (about 0.15 s, rokina about 0.03 s), which on a short clip weighs as
+# much as many frames; each program's run on the clip's first frame alone,
+# timed the same way, is taken off its times.
 #
 # Needs the native tree built with its VapourSynth plugin (scripts/build),
 # ffmpeg and the sample footage of the opencv-doc package.
@@ -94,12 +98,28 @@ best_times() {
   best_cpu="$(lesser "$best_cpu" "$cpu")"
 }
 
-cat "$clip" >/dev/null
+# The clip's first frame alone, for the start-up times.
+first="$work/vtest-1080p-first-frame.y4m"
+if [ ! -s "$first" ]; then
+  head -c $(($(head -1 "$clip" | wc -c) + 6 + 1920 * 1080 * 3 / 2)) "$clip" >"$first.part"
+  mv "$first.part" "$first"
+fi
+cat "$clip" "$first" >/dev/null
 echo "$frames frames of 1920 x 1080 4:2:0, Y4M file to Y4M on /dev/null, $(nproc) cores, best of $rounds rounds"
-echo "ms per frame: wall time (the target: vspipe <= 1.0 x rokina), then processor time (user + system)"
+echo "ms per frame: wall time (the target: vspipe <= 1.0 x rokina), then processor time (user + system),"
+echo "then both net of starting (the run of the first frame alone taken off)"
 # Both with their defaults (motion-compensated neighbours), and both with the
 # neighbour frames as they are.
+# net NAME START: the per-frame cost of NAME's least wall time net of START.
+net() { local -n total="$1"; per_frame "($total - $2) * $frames / ($frames - 1)"; }
 for t in $threads; do
+  rokina_start_wall="" rokina_start_cpu="" vspipe_start_wall="" vspipe_start_cpu=""
+  for _ in $(seq "$rounds"); do
+    best_times rokina_start "$rokina" -q --threads "$t" "$first" /dev/null
+    best_times vspipe_start "$vspipe" -a "threads=$t" -e 0 -c y4m "$work/repair-motion-on.vpy" /dev/null
+  done
+  printf "  %2s threads: the first frame alone: rokina %.3f s, vspipe %.3f s\n" "$t" "$rokina_start_wall" \
+    "$vspipe_start_wall"
   for motion in on off; do
     rokina_wall="" rokina_cpu="" vspipe_wall="" vspipe_cpu=""
     for _ in $(seq "$rounds"); do
@@ -111,6 +131,12 @@ for t in $threads; do
       "$(verdict "$vspipe_wall <= $rokina_wall")"
     printf "   processor: rokina %6.2f  vspipe %6.2f  %.2f x\n" "$(per_frame "$rokina_cpu")" \
       "$(per_frame "$vspipe_cpu")" "$(calc "$vspipe_cpu / $rokina_cpu")"
+    rokina_net="$(net rokina_wall "$rokina_start_wall")" vspipe_net="$(net vspipe_wall "$vspipe_start_wall")"
+    rokina_net_cpu="$(net rokina_cpu "$rokina_start_cpu")" vspipe_net_cpu="$(net vspipe_cpu "$vspipe_start_cpu")"
+    printf "  %2s threads, motion %-3s, net of starting: wall: rokina %6.2f  vspipe %6.2f  %.2f x (%s)" "$t" "$motion" \
+      "$rokina_net" "$vspipe_net" "$(calc "$vspipe_net / $rokina_net")" "$(verdict "$vspipe_net <= $rokina_net")"
+    printf "   processor: rokina %6.2f  vspipe %6.2f  %.2f x\n" "$rokina_net_cpu" "$vspipe_net_cpu" \
+      "$(calc "$vspipe_net_cpu / $rokina_net_cpu")"
   done
   # Into a pipe, as to an encoder: the defaults, the reader being cat.
   rokina_wall="" rokina_cpu="" vspipe_wall="" vspipe_cpu="" wide_wall="" wide_cpu=""
