@@ -33,18 +33,17 @@ int16_t RoundedMean(int64_t sum, int64_t n) {
     return static_cast<int16_t>(sum >= 0 ? (sum + half) / n : -((-sum + half) / n));
 }
 
-// One row of pixels at a time: the row's lumas converted, and its chroma
-// row's samples unless the row before took the same (cb and cr side by
-// side, as they lie in a pixel), then every pixel written whole, with the
+// One row of pixels at a time: its chroma row's samples converted unless
+// the row before took the same (cb and cr side by side, as they lie in a
+// pixel), then every pixel written whole, from its luma sample and the
 // chroma it shares, into the picture and the copy.
 void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
                      PixelYC* picture, PixelYC* copy, ChromaRows rows) {
     const auto width = static_cast<size_t>(layout.width);
     const auto chroma_width = static_cast<size_t>(layout.chroma_width);
     const int bytes = static_cast<int>(layout.bytes_per_sample);
-    std::vector<int16_t> values(width + 2 * chroma_width);
-    int16_t* const luma = values.data();
-    int16_t* const cb = luma + width;
+    std::vector<int16_t> values(2 * chroma_width);
+    int16_t* const cb = values.data();
     int16_t* const cr = cb + chroma_width;
     // Two converted chroma rows, an even and an odd one: whole frames take
     // them in turn, field pixel rows alternate between them.
@@ -63,9 +62,9 @@ void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const
             }
             cb_cr = row_pairs;
         }
-        SampleValues(planes.rows[0] + r * planes.stride[0], bytes, width, scales.luma, luma);
         const size_t first = PixelIndex(layout, r, 0);
-        PixelRow(luma, cb_cr, width, layout.chroma_shift_x, picture + first, copy != nullptr ? copy + first : nullptr);
+        LumaPixelRow(planes.rows[0] + r * planes.stride[0], bytes, scales.luma, cb_cr, width, layout.chroma_shift_x,
+                     picture + first, copy != nullptr ? copy + first : nullptr);
     }
 }
 

@@ -44,6 +44,23 @@ void Pixels(const int16_t* y, const uint32_t* cb_cr, size_t width, int shift_x, 
     }
 }
 
+
+// A row's lumas converted a piece at a time into a buffer on the stack,
+// each piece then made into pixels: for the kernel sets that convert the
+// lumas apart from putting the pixels together.
+template <auto kValues, auto kPixels>
+void LumaPixelsInPieces(const uint8_t* row, int bytes, const SampleScale& scale, const uint32_t* cb_cr, size_t width,
+                        int shift_x, PixelYC* out, PixelYC* copy) {
+    constexpr size_t kPiece = 256;  // a multiple of every chroma block's width
+    int16_t lumas[kPiece];
+    for (size_t c = 0; c < width; c += kPiece) {
+        const size_t count = width - c < kPiece ? width - c : kPiece;
+        kValues(row + c * static_cast<size_t>(bytes), bytes, count, scale, lumas);
+        kPixels(lumas, cb_cr != nullptr ? cb_cr + (c >> shift_x) : nullptr, count, shift_x, out + c,
+                copy != nullptr ? copy + c : nullptr);
+    }
+}
+
 }  // namespace plain
 
 #if defined(__SSE2__)
@@ -177,54 +194,111 @@ constexpr Masks MasksFor(int shift_x) {
 
 constexpr Masks kMasks[3] = {MasksFor(0), MasksFor(1), MasksFor(2)};
 
-// kShift < 0: no chroma.
-template <int kShift>
-[[gnu::target("ssse3")]] void PixelsOf(const int16_t* y, const uint32_t* cb_cr, size_t width, PixelYC* out,
-                                       PixelYC* copy) {
-    const Masks& masks = kMasks[kShift < 0 ? 0 : kShift];
+// Eight lumas at a time: read from a row of values, or computed from a row
+// of 8-bit samples by the scale's line (so the values need no row of their
+// own).
+struct ValueLumas {
+    const int16_t* y;
+    __m128i Eight(size_t c) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + c)); }
+};
+
+struct SampleLumas {
+    const uint8_t* row;
+    const sse2::Line* line;  // not wide
+    __m128i Eight(size_t c) const {
+        const __m128i samples = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + c));
+        return line->Of<false>(_mm_unpacklo_epi8(samples, _mm_setzero_si128()));
+    }
+};
+
+// The shuffle masks of one chroma width in registers.
+struct MaskRegisters {
     __m128i m[3][3];
+};
+
+template <int kShift>
+[[gnu::target("ssse3")]] MaskRegisters MasksOf() {
+    const Masks& masks = kMasks[kShift < 0 ? 0 : kShift];
+    MaskRegisters r;
     for (int k = 0; k < 3; ++k) {
-        for (int j = 0; j < 3; ++j) m[k][j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks.bytes[k][j]));
+        for (int j = 0; j < 3; ++j) r.m[k][j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks.bytes[k][j]));
     }
+    return r;
+}
+
+// Pixels c ... c + 7 from their eight lumas. kShift < 0: no chroma.
+template <int kShift>
+[[gnu::target("ssse3"), gnu::always_inline]] inline void EightPixels(const MaskRegisters& masks, __m128i eight,
+                                                                  const uint32_t* cb_cr, size_t c, PixelYC* out,
+                                                                  PixelYC* copy) {
+    __m128i first = _mm_setzero_si128();
+    __m128i second = _mm_setzero_si128();
+    if constexpr (kShift == 0) {
+        first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb_cr + c));
+        second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb_cr + c + 4));
+    } else if constexpr (kShift == 1) {
+        first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb_cr + c / 2));
+    } else if constexpr (kShift == 2) {
+        first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb_cr + c / 4));
+    }
+    __m128i words[3];
+    for (int k = 0; k < 3; ++k) {
+        words[k] = _mm_or_si128(_mm_shuffle_epi8(eight, masks.m[k][0]), _mm_shuffle_epi8(first, masks.m[k][1]));
+        if constexpr (kShift == 0) words[k] = _mm_or_si128(words[k], _mm_shuffle_epi8(second, masks.m[k][2]));
+    }
+    auto* const to = reinterpret_cast<__m128i*>(out + c);
+    for (int k = 0; k < 3; ++k) _mm_storeu_si128(to + k, words[k]);
+    if (copy != nullptr) {
+        auto* const also = reinterpret_cast<__m128i*>(copy + c);
+        for (int k = 0; k < 3; ++k) _mm_storeu_si128(also + k, words[k]);
+    }
+}
+
+// The pixels of a row up to the last whole eight; returns how many.
+template <int kShift, class Lumas>
+[[gnu::target("ssse3")]] size_t PixelsOf(const Lumas& lumas, const uint32_t* cb_cr, size_t width, PixelYC* out,
+                                         PixelYC* copy) {
+    const MaskRegisters masks = MasksOf<kShift>();
     size_t c = 0;
-    for (; c + 8 <= width; c += 8) {
-        const __m128i lumas = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + c));
-        __m128i first = _mm_setzero_si128();
-        __m128i second = _mm_setzero_si128();
-        if constexpr (kShift == 0) {
-            first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb_cr + c));
-            second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb_cr + c + 4));
-        } else if constexpr (kShift == 1) {
-            first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb_cr + c / 2));
-        } else if constexpr (kShift == 2) {
-            first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb_cr + c / 4));
-        }
-        __m128i words[3];
-        for (int k = 0; k < 3; ++k) {
-            words[k] = _mm_or_si128(_mm_shuffle_epi8(lumas, m[k][0]), _mm_shuffle_epi8(first, m[k][1]));
-            if constexpr (kShift == 0) words[k] = _mm_or_si128(words[k], _mm_shuffle_epi8(second, m[k][2]));
-        }
-        auto* const to = reinterpret_cast<__m128i*>(out + c);
-        for (int k = 0; k < 3; ++k) _mm_storeu_si128(to + k, words[k]);
-        if (copy != nullptr) {
-            auto* const also = reinterpret_cast<__m128i*>(copy + c);
-            for (int k = 0; k < 3; ++k) _mm_storeu_si128(also + k, words[k]);
-        }
+    for (; c + 8 <= width; c += 8) EightPixels<kShift>(masks, lumas.Eight(c), cb_cr, c, out, copy);
+    return c;
+}
+
+template <class Lumas>
+size_t PixelsUpToEights(const Lumas& lumas, const uint32_t* cb_cr, size_t width, int shift_x, PixelYC* out,
+                        PixelYC* copy) {
+    if (cb_cr == nullptr) return PixelsOf<-1>(lumas, cb_cr, width, out, copy);
+    switch (shift_x) {
+        case 0: return PixelsOf<0>(lumas, cb_cr, width, out, copy);
+        case 1: return PixelsOf<1>(lumas, cb_cr, width, out, copy);
+        case 2: return PixelsOf<2>(lumas, cb_cr, width, out, copy);
+        default: return 0;
     }
-    // c is a multiple of 8, so the rest of the row starts at a chroma pair.
-    constexpr int kShiftX = kShift < 0 ? 0 : kShift;
-    plain::Pixels(y + c, kShift < 0 ? nullptr : cb_cr + (c >> kShiftX), width - c, kShiftX, out + c,
-                  copy != nullptr ? copy + c : nullptr);
+}
+
+// The rest of a row from column c, a multiple of 8, so that it starts at a chroma pair.
+const uint32_t* ChromaFrom(const uint32_t* cb_cr, size_t c, int shift_x) {
+    return cb_cr != nullptr ? cb_cr + (c >> shift_x) : nullptr;
 }
 
 void Pixels(const int16_t* y, const uint32_t* cb_cr, size_t width, int shift_x, PixelYC* out, PixelYC* copy) {
-    if (cb_cr == nullptr) return PixelsOf<-1>(y, cb_cr, width, out, copy);
-    switch (shift_x) {
-        case 0: return PixelsOf<0>(y, cb_cr, width, out, copy);
-        case 1: return PixelsOf<1>(y, cb_cr, width, out, copy);
-        case 2: return PixelsOf<2>(y, cb_cr, width, out, copy);
-        default: return plain::Pixels(y, cb_cr, width, shift_x, out, copy);
+    const size_t c = PixelsUpToEights(ValueLumas{y}, cb_cr, width, shift_x, out, copy);
+    plain::Pixels(y + c, ChromaFrom(cb_cr, c, shift_x), width - c, shift_x, out + c, copy != nullptr ? copy + c : nullptr);
+}
+
+// 8-bit lumas through a line go straight into the pixels; other rows a
+// piece at a time through kValues.
+template <auto kValues>
+void LumaPixels(const uint8_t* row, int bytes, const SampleScale& scale, const uint32_t* cb_cr, size_t width,
+                int shift_x, PixelYC* out, PixelYC* copy) {
+    const sse2::Line line(scale.line);
+    if (bytes != 1 || !scale.line.exact || line.wide || shift_x > 2) {
+        return plain::LumaPixelsInPieces<kValues, Pixels>(row, bytes, scale, cb_cr, width, shift_x, out, copy);
     }
+    const size_t c = PixelsUpToEights(SampleLumas{row, &line}, cb_cr, width, shift_x, out, copy);
+    int16_t rest[8];
+    plain::Values(row + c, bytes, width - c, scale, rest);
+    plain::Pixels(rest, ChromaFrom(cb_cr, c, shift_x), width - c, shift_x, out + c, copy != nullptr ? copy + c : nullptr);
 }
 
 }  // namespace ssse3
@@ -297,6 +371,43 @@ template <bool kWide>
     const Line line(scale.line);
     if (line.wide) return LineValues<true>(row, bytes, count, scale, line, out);
     LineValues<false>(row, bytes, count, scale, line, out);
+}
+
+// 8-bit lumas sixteen at a time by the line, straight into pixels eight at
+// a time; returns how many pixels were made.
+template <int kShift>
+[[gnu::target("avx2")]] size_t PixelsFromSamples(const uint8_t* row, const Line& line, const uint32_t* cb_cr,
+                                                 size_t width, PixelYC* out, PixelYC* copy) {
+    const ssse3::MaskRegisters masks = ssse3::MasksOf<kShift>();
+    size_t c = 0;
+    for (; c + 16 <= width; c += 16) {
+        const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c));
+        const __m256i lumas = line.Of<false>(_mm256_cvtepu8_epi16(samples));
+        ssse3::EightPixels<kShift>(masks, _mm256_castsi256_si128(lumas), cb_cr, c, out, copy);
+        ssse3::EightPixels<kShift>(masks, _mm256_extracti128_si256(lumas, 1), cb_cr, c + 8, out, copy);
+    }
+    return c;
+}
+
+[[gnu::target("avx2")]] void LumaPixels(const uint8_t* row, int bytes, const SampleScale& scale,
+                                        const uint32_t* cb_cr, size_t width, int shift_x, PixelYC* out,
+                                        PixelYC* copy) {
+    const Line line(scale.line);
+    if (bytes != 1 || !scale.line.exact || line.wide || shift_x > 2) {
+        return plain::LumaPixelsInPieces<Values, ssse3::Pixels>(row, bytes, scale, cb_cr, width, shift_x, out, copy);
+    }
+    size_t c = 0;
+    if (cb_cr == nullptr) {
+        c = PixelsFromSamples<-1>(row, line, cb_cr, width, out, copy);
+    } else if (shift_x == 0) {
+        c = PixelsFromSamples<0>(row, line, cb_cr, width, out, copy);
+    } else if (shift_x == 1) {
+        c = PixelsFromSamples<1>(row, line, cb_cr, width, out, copy);
+    } else {
+        c = PixelsFromSamples<2>(row, line, cb_cr, width, out, copy);
+    }
+    ssse3::LumaPixels<Values>(row + c, bytes, scale, ssse3::ChromaFrom(cb_cr, c, shift_x), width - c, shift_x, out + c,
+                              copy != nullptr ? copy + c : nullptr);
 }
 
 }  // namespace avx2
@@ -409,17 +520,20 @@ void Pixels(const int16_t* y, const uint32_t* cb_cr, size_t width, int shift_x, 
 
 #endif
 
-constexpr SampleRowKernels kPlain{"plain", plain::Values, plain::Pairs, plain::Pixels};
+constexpr SampleRowKernels kPlain{"plain", plain::Values, plain::Pairs, plain::Pixels,
+                                  plain::LumaPixelsInPieces<plain::Values, plain::Pixels>};
 #if defined(__SSE2__)
-constexpr SampleRowKernels kSse2{"sse2", sse2::Values, sse2::Pairs, plain::Pixels};
-constexpr SampleRowKernels kSsse3{"ssse3", sse2::Values, sse2::Pairs, ssse3::Pixels};
+constexpr SampleRowKernels kSse2{"sse2", sse2::Values, sse2::Pairs, plain::Pixels,
+                                 plain::LumaPixelsInPieces<sse2::Values, plain::Pixels>};
+constexpr SampleRowKernels kSsse3{"ssse3", sse2::Values, sse2::Pairs, ssse3::Pixels, ssse3::LumaPixels<sse2::Values>};
 bool HaveSsse3() { return __builtin_cpu_supports("ssse3"); }
 #if defined(ROKINA_AVX2_SAMPLE_ROWS)
-constexpr SampleRowKernels kAvx2{"avx2", avx2::Values, sse2::Pairs, ssse3::Pixels};
+constexpr SampleRowKernels kAvx2{"avx2", avx2::Values, sse2::Pairs, ssse3::Pixels, avx2::LumaPixels};
 bool HaveAvx2() { return __builtin_cpu_supports("avx2") && HaveSsse3(); }
 #endif
 #elif defined(__ARM_NEON)
-constexpr SampleRowKernels kNeon{"neon", neon::Values, neon::Pairs, neon::Pixels};
+constexpr SampleRowKernels kNeon{"neon", neon::Values, neon::Pairs, neon::Pixels,
+                                 plain::LumaPixelsInPieces<neon::Values, neon::Pixels>};
 #endif
 
 const SampleRowKernels& Chosen() {
@@ -447,8 +561,9 @@ void ChromaPairs(const int16_t* cb, const int16_t* cr, size_t count, uint32_t* o
     Chosen().pairs(cb, cr, count, out);
 }
 
-void PixelRow(const int16_t* y, const uint32_t* cb_cr, size_t width, int shift_x, PixelYC* out, PixelYC* copy) {
-    Chosen().pixels(y, cb_cr, width, shift_x, out, copy);
+void LumaPixelRow(const uint8_t* row, int bytes, const SampleScale& scale, const uint32_t* cb_cr, size_t width,
+                  int shift_x, PixelYC* out, PixelYC* copy) {
+    Chosen().luma_pixels(row, bytes, scale, cb_cr, width, shift_x, out, copy);
 }
 
 std::vector<SampleRowKernels> SampleRowKernelSets() {

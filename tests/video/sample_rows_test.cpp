@@ -141,4 +141,49 @@ TEST(SampleRows, PixelRowsMatchThePlainForm) {
     }
 }
 
+// Pixel rows straight from luma samples, for every scale (8-bit lines go
+// straight into the pixels, others a piece at a time), every chroma width,
+// widths past the pieces: the plain set's bytes, nothing past the row.
+TEST(SampleRows, PixelRowsFromSamplesMatchThePlainForm) {
+    std::mt19937 random(10);
+    const SampleRowKernels plain = SampleRowKernelSets()[0];
+    for (const ScaleCase& scale_case : EveryScale()) {
+        const SampleScale scale = MakeSampleScale(scale_case.kind, scale_case.bit_depth, scale_case.full_range);
+        const int bytes = scale_case.bit_depth > 8 ? 2 : 1;
+        for (const SampleRowKernels& set : SampleRowKernelSets()) {
+            for (int shift_x = -1; shift_x <= 2; ++shift_x) {
+                for (size_t width : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{15}, size_t{16}, size_t{17},
+                                     size_t{63}, size_t{255}, size_t{256}, size_t{257}, size_t{723}}) {
+                    SCOPED_TRACE(Describe(scale_case) + ", " + set.name + ", shift " + std::to_string(shift_x) +
+                                 ", width " + std::to_string(width));
+                    const int shift = shift_x < 0 ? 0 : shift_x;
+                    std::vector<uint8_t> row((width + 1) * static_cast<size_t>(bytes));
+                    for (size_t i = 0; i < row.size(); i += static_cast<size_t>(bytes)) {
+                        uint32_t v = random() & scale.top;
+                        if (bytes == 2 && random() % 64 == 0) v = random() & 0xffff;
+                        row[i] = static_cast<uint8_t>(v & 0xff);
+                        if (bytes == 2) row[i + 1] = static_cast<uint8_t>(v >> 8);
+                    }
+                    const size_t chroma_width = (width + (1u << shift) - 1) >> shift;
+                    std::vector<uint32_t> cb_cr(chroma_width + 1);
+                    for (uint32_t& v : cb_cr) v = static_cast<uint32_t>(random());
+                    const uint32_t* chroma = shift_x < 0 ? nullptr : cb_cr.data();
+                    const uint8_t* samples = row.data() + bytes;
+                    std::vector<PixelYC> want(width + 2, PixelYC{0x1111, 0x2222, 0x3333});
+                    std::vector<PixelYC> got = want;
+                    std::vector<PixelYC> copy = want;
+                    plain.luma_pixels(samples, bytes, scale, chroma, width, shift, want.data() + 1, nullptr);
+                    set.luma_pixels(samples, bytes, scale, chroma, width, shift, got.data() + 1, copy.data() + 1);
+                    ASSERT_EQ(0, std::memcmp(got.data(), want.data(), want.size() * sizeof(PixelYC)));
+                    ASSERT_EQ(0, std::memcmp(copy.data(), want.data(), want.size() * sizeof(PixelYC)));
+                    // And the plain set's pixels are the table's values.
+                    std::vector<int16_t> values(width);
+                    plain.values(samples, bytes, width, scale, values.data());
+                    for (size_t c = 0; c < width; ++c) ASSERT_EQ(want[c + 1].y, values[c]) << c;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
