@@ -373,41 +373,70 @@ template <bool kWide>
     LineValues<false>(row, bytes, count, scale, line, out);
 }
 
-// 8-bit lumas sixteen at a time by the line, straight into pixels eight at
-// a time; returns how many pixels were made.
-template <int kShift>
-[[gnu::target("avx2")]] size_t PixelsFromSamples(const uint8_t* row, const Line& line, const uint32_t* cb_cr,
-                                                 size_t width, PixelYC* out, PixelYC* copy) {
+// Lumas sixteen at a time by the line, straight into pixels eight at a
+// time; returns how many pixels were made. 16-bit words above the bit
+// depth's top take the table's values.
+template <int kShift, int kBytes, bool kWide>
+[[gnu::target("avx2")]] size_t PixelsFromSamples(const uint8_t* row, const SampleScale& scale, const Line& line,
+                                                 const uint32_t* cb_cr, size_t width, PixelYC* out, PixelYC* copy) {
     const ssse3::MaskRegisters masks = ssse3::MasksOf<kShift>();
+    const __m256i top = _mm256_set1_epi16(static_cast<int16_t>(scale.top));
     size_t c = 0;
     for (; c + 16 <= width; c += 16) {
-        const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c));
-        const __m256i lumas = line.Of<false>(_mm256_cvtepu8_epi16(samples));
+        __m256i lumas;
+        if constexpr (kBytes == 1) {
+            const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c));
+            lumas = line.Of<kWide>(_mm256_cvtepu8_epi16(samples));
+        } else {
+            const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * c));
+            const __m256i above = _mm256_subs_epu16(samples, top);
+            if (_mm256_testz_si256(above, above)) {
+                lumas = line.Of<kWide>(samples);
+            } else {
+                alignas(32) int16_t values[16];
+                plain::Values(row + 2 * c, kBytes, 16, scale, values);
+                lumas = _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
+            }
+        }
         ssse3::EightPixels<kShift>(masks, _mm256_castsi256_si128(lumas), cb_cr, c, out, copy);
         ssse3::EightPixels<kShift>(masks, _mm256_extracti128_si256(lumas, 1), cb_cr, c + 8, out, copy);
     }
     return c;
 }
 
+template <int kShift>
+[[gnu::target("avx2")]] size_t PixelsFromSamplesOf(const uint8_t* row, int bytes, const SampleScale& scale,
+                                                   const Line& line, const uint32_t* cb_cr, size_t width,
+                                                   PixelYC* out, PixelYC* copy) {
+    if (bytes == 1) {
+        if (line.wide) return PixelsFromSamples<kShift, 1, true>(row, scale, line, cb_cr, width, out, copy);
+        return PixelsFromSamples<kShift, 1, false>(row, scale, line, cb_cr, width, out, copy);
+    }
+    if (line.wide) return PixelsFromSamples<kShift, 2, true>(row, scale, line, cb_cr, width, out, copy);
+    return PixelsFromSamples<kShift, 2, false>(row, scale, line, cb_cr, width, out, copy);
+}
+
 [[gnu::target("avx2")]] void LumaPixels(const uint8_t* row, int bytes, const SampleScale& scale,
                                         const uint32_t* cb_cr, size_t width, int shift_x, PixelYC* out,
                                         PixelYC* copy) {
-    const Line line(scale.line);
-    if (bytes != 1 || !scale.line.exact || line.wide || shift_x > 2) {
+    if (!scale.line.exact || shift_x > 2) {
         return plain::LumaPixelsInPieces<Values, ssse3::Pixels>(row, bytes, scale, cb_cr, width, shift_x, out, copy);
     }
+    const Line line(scale.line);
     size_t c = 0;
     if (cb_cr == nullptr) {
-        c = PixelsFromSamples<-1>(row, line, cb_cr, width, out, copy);
+        c = PixelsFromSamplesOf<-1>(row, bytes, scale, line, cb_cr, width, out, copy);
     } else if (shift_x == 0) {
-        c = PixelsFromSamples<0>(row, line, cb_cr, width, out, copy);
+        c = PixelsFromSamplesOf<0>(row, bytes, scale, line, cb_cr, width, out, copy);
     } else if (shift_x == 1) {
-        c = PixelsFromSamples<1>(row, line, cb_cr, width, out, copy);
+        c = PixelsFromSamplesOf<1>(row, bytes, scale, line, cb_cr, width, out, copy);
     } else {
-        c = PixelsFromSamples<2>(row, line, cb_cr, width, out, copy);
+        c = PixelsFromSamplesOf<2>(row, bytes, scale, line, cb_cr, width, out, copy);
     }
-    ssse3::LumaPixels<Values>(row + c, bytes, scale, ssse3::ChromaFrom(cb_cr, c, shift_x), width - c, shift_x, out + c,
-                              copy != nullptr ? copy + c : nullptr);
+    // Fewer than sixteen left.
+    plain::LumaPixelsInPieces<Values, ssse3::Pixels>(row + c * static_cast<size_t>(bytes), bytes, scale,
+                                                     ssse3::ChromaFrom(cb_cr, c, shift_x), width - c, shift_x, out + c,
+                                                     copy != nullptr ? copy + c : nullptr);
 }
 
 }  // namespace avx2
