@@ -105,7 +105,6 @@ Proposal ProposeRepair(const PassImages& f, int32_t k, int32_t x) {
 // What examining a row found, for the work left until the row is finished.
 struct RowFindings {
     bool negative = false;  // the source row holds a luma below 0
-    bool shaped = false;    // some pixel's profile has the shape of a spike: it may be repaired
     // The provisional marks of the work row lie in columns marks_from ... marks_to - 1,
     int32_t marks_from = INT32_MAX;
     int32_t marks_to = 0;
@@ -158,7 +157,6 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
                                f.changed.ChunksOf(k)};
         const ExamineScan scan = ScanExamineGroups(rows);
         found.negative = scan.negative;
-        found.shaped = scan.shaped;
         found.marks_from = scan.marks_from;
         found.marks_to = scan.marks_to;
         found.kept_from = scan.kept_from;
@@ -173,7 +171,6 @@ RowFindings ExamineRow(const PassImages& f, int32_t k) {
         }
         work[x] = PixelYC{std::max<int16_t>(s.y, 0), s.cb, s.cr};
         if (!repairable || !SpikeShaped(f, k, x)) continue;
-        found.shaped = true;
         found.Note(ProposeRepair(f, k, x), x);
     }
     return found;

@@ -41,7 +41,6 @@ struct ExamineRows {
 struct ExamineScan {
     int32_t end;         // the first column not examined
     bool negative;       // some luma of the examined groups is below 0
-    bool shaped;         // some pixel of them has a spike-shaped profile (and may be repaired)
     // The marks of the examined groups lie in columns marks_from ... marks_to - 1
     // (marks_from > marks_to when there is none).
     int32_t marks_from;
