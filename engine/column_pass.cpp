@@ -309,33 +309,26 @@ PassImages ImagesOf(const FrameProcInfo* info, const NeighbourFrame& prev_image,
 }
 
 // The rows a pass whose host reads only the marked chunks of its result
-// works in (see PassImages::ring), or null (then it works in the work image).
-class Ring {
-public:
-    explicit Ring(const PassImages& f) {
-        if (f.changed.marked_chunks_read && f.changed.chunks != nullptr && f.width > 0) {
-            rows_ = static_cast<PixelYC*>(AllocateScratch(CountOf(f.width) * kRingRows, sizeof(PixelYC)));
-        }
-    }
-    ~Ring() {
-        if (rows_ != nullptr) ReleaseScratch(rows_);
-    }
-    Ring(const Ring&) = delete;
-    Ring& operator=(const Ring&) = delete;
-    PixelYC* Rows() const { return rows_; }
+// works in (see PassImages::ring), or null (then it works in the work
+// image); given back with ReleaseRing. (No destructor: the engine has no
+// unwinding to pull in.)
+PixelYC* RingFor(const PassImages& f) {
+    if (!f.changed.marked_chunks_read || f.changed.chunks == nullptr || f.width <= 0) return nullptr;
+    return static_cast<PixelYC*>(AllocateScratch(CountOf(f.width) * kRingRows, sizeof(PixelYC)));
+}
 
-private:
-    PixelYC* rows_ = nullptr;
-};
+void ReleaseRing(PixelYC* ring) {
+    if (ring != nullptr) ReleaseScratch(ring);
+}
 
 void RunPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
              const NeighbourFrame& next_image, int line_step, bool field_mode,
              const Thresholds& thresholds, const ChangedRows& changed = {}, const PixelYC* source = nullptr) {
     PassImages images = ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed, source);
-    const Ring ring(images);
-    if (table != nullptr) images.ring = ring.Rows();
+    if (table != nullptr) images.ring = RingFor(images);
     RowWisePass pass(table, images);
     for (pass.Begin(); !pass.Done();) pass.Step();
+    ReleaseRing(images.ring);
 }
 
 // The second pass reads the work image of the first as its source and
@@ -352,8 +345,7 @@ void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const Neighbour
     swapped.work = info->edit_image;
     // The second pass reads all of the first one's result; its own
     // result, the call's, holds the chunks that either of them changed.
-    const Ring ring(swapped);
-    swapped.ring = ring.Rows();
+    swapped.ring = RingFor(swapped);
     RowWisePass first(table, images);
     RowWisePass second(table, swapped);
     const int ls = line_step;
@@ -375,6 +367,7 @@ void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const Neighbour
         catch_up();
     }
     catch_up();
+    ReleaseRing(swapped.ring);
 }
 
 // The row-wise pass assumes the line steps of the filter and neighbour frames
