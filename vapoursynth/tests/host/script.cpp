@@ -42,8 +42,8 @@ class ScriptParser {
 public:
     ScriptParser(Script* script, std::string_view line) : script_(script), text_(line) {}
 
-    // `name = expression`, `core.num_threads = N`, `(expression).set_output()`
-    // or an expression alone.
+    // `name = expression`, `core.num_threads = N`, `core.max_cache_size = N`,
+    // `(expression).set_output()` or an expression alone.
     void Line() {
         const std::string_view line = text_.substr(text_.find_first_not_of(" \t"));
         if (line.starts_with("import ") || line.starts_with("from ") || line.starts_with("sys.") ||
@@ -56,6 +56,15 @@ public:
             if (!threads) Fail("a thread count expected");
             End();
             script_->vsapi_->setThreadCount(static_cast<int>(*threads), script_->core_);
+            return;
+        }
+        // In MB, as VapourSynth's Python module takes it.
+        if (line.starts_with("core.max_cache_size")) {
+            at_ = text_.find('=') + 1;
+            const std::optional<int64_t> megabytes = Integer();
+            if (!megabytes || *megabytes <= 0) Fail("a size in MB expected");
+            End();
+            script_->vsapi_->setMaxCacheSize(*megabytes * 1024 * 1024, script_->core_);
             return;
         }
         const size_t start = at_;

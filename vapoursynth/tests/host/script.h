@@ -12,6 +12,7 @@
 
 // The part of VapourSynth's Python scripts that the plugin's test scripts
 // use, run without Python. Lines `name = expression`; `core.num_threads = N`;
+// `core.max_cache_size = N` (MB);
 // the output line `(expression).set_output()`; and the scripts' imports and
 // `core = vs.core`, which say nothing here. An expression is a call
 // `core.NAMESPACE.Function(...)` with positional and keyword arguments,
