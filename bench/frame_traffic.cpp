@@ -178,6 +178,9 @@ std::vector<StageBytes> FramePathBytes(const Frames& f, Path path) {
         stages.push_back({"moved copies", 2 * 2 * picture});
         stages.push_back({"edit copy", 2 * picture});
     }
+    // The frame's comb judgement (the interlace check box is on, and an Ip
+    // frame is not judged by its picture before) reads the picture's luma.
+    stages.push_back({"comb judgement", picture});
     // The column pass reads the source picture; the row pass resolves each
     // row's marks while it is in the cache. The linked engine works in a
     // few rows in the cache and writes only the changed chunks of its
