@@ -47,6 +47,7 @@ struct ChangedRows {
         if (chunks == nullptr) return Mark(row);
         if (flags != nullptr) flags[static_cast<ptrdiff_t>(row) * step] = 1;
     }
+    bool RowMarked(int32_t row) const { return flags != nullptr && flags[static_cast<ptrdiff_t>(row) * step] != 0; }
     // Columns [from, to) of the row may have changed.
     void MarkColumns(int32_t row, int32_t from, int32_t to) const {
         if (flags == nullptr || from >= to) return;

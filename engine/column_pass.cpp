@@ -265,6 +265,7 @@ private:
     }
 
     void CopyMarkedChunks(const PixelYC* work, int32_t row) {
+        if (!f_.changed.RowMarked(row)) return;
         const uint8_t* const chunks = f_.changed.ChunksOf(row);
         PixelYC* const to = ImageRow(f_.work, f_.stride, row);
         for (int32_t c = 0; c < f_.changed.chunk_count; ++c) {

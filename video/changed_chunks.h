@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Which pieces of a filtered picture's rows may differ from the picture it
 // was filtered from: chunk c of row r (columns 16c ... 16c + 15) has the
@@ -12,4 +13,8 @@ struct ChangedChunks {
     ptrdiff_t step = 0;
 
     bool Any(int32_t row, int32_t chunk) const { return flags[static_cast<ptrdiff_t>(row) * step + chunk] != 0; }
+    // Whether one of the first `count` chunks of the row is marked.
+    bool AnyInRow(int32_t row, int32_t count) const {
+        return count > 0 && std::memchr(flags + static_cast<ptrdiff_t>(row) * step, 1, static_cast<size_t>(count)) != nullptr;
+    }
 };

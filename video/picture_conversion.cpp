@@ -152,6 +152,12 @@ void StoreChanged(const FrameLayout& layout, const FrameScales& scales, const Pi
             std::memcmp(original + block_row, filtered + block_row, block_pixels * sizeof(PixelYC)) == 0) {
             continue;
         }
+        if (changed != nullptr) {
+            const int32_t chunks = (layout.width + kChunk - 1) / kChunk;
+            bool any = false;
+            for (int32_t r = row_begin; r < row_end && !any; ++r) any = changed->AnyInRow(r, chunks);
+            if (!any) continue;
+        }
         for (int32_t column_begin = 0; column_begin < layout.width; column_begin += kChunk) {
             if (changed != nullptr && !marked(row_begin, row_end, column_begin)) continue;
             const int32_t column_end = std::min(layout.width, column_begin + kChunk);
