@@ -13,8 +13,8 @@
 // file carried from the input to the output unchanged. No libav header shows
 // through this one. The code lives in a module of its own (rokina-media.so),
 // which rokina loads only when it opens a capture file, so that a Y4M run
-// does not wait for FFmpeg's libraries (and all theirs) to be loaded: what
-// rokina calls are the entry's functions and the classes' virtual ones.
+// does not wait for FFmpeg's libraries (and all theirs) to be loaded: rokina
+// sees the two interfaces below and the entry's functions.
 
 // What went wrong when a file could not be opened, and whether it was the
 // options' fault (exit 2) or the file's (exit 1).
@@ -40,60 +40,33 @@ struct MediaWriteOptions {
     int threads = 1;             // the encoder's
 };
 
-class MediaSink;
-
 // The frames of one video stream of a media file, with the rest of the file
 // (its other streams' packets, metadata and chapters) kept for a MediaSink.
 class MediaSource : public FrameSource {
 public:
-    static std::unique_ptr<MediaSource> Open(const std::string& path, const MediaReadOptions& options,
-                                             MediaError* error);
-    ~MediaSource() override;
-
-    FrameReadResult Read(uint8_t* samples, FrameTags* tags) override;
-
     // The frames' layout, range and the stream's field order (kMixed: each
     // frame's flags say; kUnknown: neither the file nor the decoder says).
-    virtual const Y4mFormat& Format() const;
+    virtual const Y4mFormat& Format() const = 0;
     // The stream's length in seconds, or -1.
-    virtual double DurationSeconds() const;
+    virtual double DurationSeconds() const = 0;
     // "stream 0 (huffyuv, yuv422p, 720x480)", for messages and the summary.
-    virtual std::string Describe() const;
+    virtual std::string Describe() const = 0;
     // The decoding errors (damaged packets and pictures), each naming its frame and time;
     // taken by the caller as they come (each one once).
-    virtual std::vector<std::string> TakeDecodingErrors();
-
-    struct State;
-
-private:
-    explicit MediaSource(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
-    friend class MediaSink;
+    virtual std::vector<std::string> TakeDecodingErrors() = 0;
 };
 
 // A media file written from a MediaSource's file: the repaired frames
 // encoded into the video stream, every other stream copied packet for packet.
 class MediaSink : public FrameSink {
 public:
-    // Creates `path` only once every stream, the codec and its options are
-    // known to fit; on an error nothing is written.
-    static std::unique_ptr<MediaSink> Open(const std::string& path, MediaSource& source,
-                                           const MediaWriteOptions& options, MediaError* error);
-    ~MediaSink() override;
-
-    std::string Write(const FrameTags& tags, const uint8_t* samples) override;
-    std::string Finish() override;
     // "ffv1 yuv422p into Matroska; 2 streams copied", for the summary.
-    virtual std::string Describe() const;
-
-    struct State;
-
-private:
-    explicit MediaSink(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
+    virtual std::string Describe() const = 0;
 };
 
-// What the module hands out: its two ways in.
+// What the module hands out: its two ways in. A sink is opened on the
+// source whose file it copies, and creates `path` only once every stream,
+// the codec and its options are known to fit; on an error nothing is written.
 struct MediaFiles {
     std::unique_ptr<MediaSource> (*open_source)(const std::string& path, const MediaReadOptions& options,
                                                 MediaError* error);

@@ -1,6 +1,6 @@
-#include "media/media_file.h"
+#include "media/libav_files.h"
 
 extern "C" __attribute__((visibility("default"))) const MediaFiles* RokinaMediaFiles() {
-    static constexpr MediaFiles kFiles{&MediaSource::Open, &MediaSink::Open};
+    static constexpr MediaFiles kFiles{&LibavSource::Open, &LibavSink::Open};
     return &kFiles;
 }

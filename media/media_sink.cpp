@@ -6,10 +6,10 @@
 #include "media/pixel_formats.h"
 #include "media/source_state.h"
 
-struct MediaSink::State {
+struct LibavSink::State {
     ~State();
 
-    MediaSource::State& source;
+    LibavSource::State& source;
     std::string path;
     AVFormatContext* output = nullptr;
     bool header_written = false;
@@ -25,7 +25,7 @@ struct MediaSink::State {
     std::map<int64_t, int64_t> durations;  // by pts, for encoders that do not carry them to their packets
     std::string error;                     // the first write error; the file is finished regardless
 
-    explicit State(MediaSource::State& from) : source(from) {}
+    explicit State(LibavSource::State& from) : source(from) {}
     std::string WritePacket(AVPacket* packet);
     std::string WriteCopiedPackets();
     std::string Encode(const AVFrame* frame);
@@ -64,20 +64,20 @@ bool Contains(const std::vector<int>& list, int value) {
 
 }  // namespace
 
-MediaSink::State::~State() {
+LibavSink::State::~State() {
     if (output != nullptr) {
         if (output->pb != nullptr) avio_closep(&output->pb);
         avformat_free_context(output);
     }
 }
 
-std::string MediaSink::State::WritePacket(AVPacket* written) {
+std::string LibavSink::State::WritePacket(AVPacket* written) {
     const int code = av_interleaved_write_frame(output, written);
     av_packet_unref(written);
     return code < 0 ? "cannot write " + path + ": " + AvError(code) : std::string();
 }
 
-std::string MediaSink::State::WriteCopiedPackets() {
+std::string LibavSink::State::WriteCopiedPackets() {
     std::deque<PacketPointer> packets;
     {
         std::lock_guard lock(source.mutex);
@@ -95,7 +95,7 @@ std::string MediaSink::State::WriteCopiedPackets() {
     return {};
 }
 
-std::string MediaSink::State::Encode(const AVFrame* frame) {
+std::string LibavSink::State::Encode(const AVFrame* frame) {
     int code = avcodec_send_frame(encoder.get(), frame);
     if (code < 0) return "the " + std::string(encoder->codec->name) + " encoder failed: " + AvError(code);
     while (true) {
@@ -112,9 +112,9 @@ std::string MediaSink::State::Encode(const AVFrame* frame) {
     }
 }
 
-std::unique_ptr<MediaSink> MediaSink::Open(const std::string& path, MediaSource& from,
+std::unique_ptr<MediaSink> LibavSink::Open(const std::string& path, MediaSource& from,
                                            const MediaWriteOptions& options, MediaError* error) {
-    MediaSource::State& source = *from.state_;
+    LibavSource::State& source = *static_cast<LibavSource&>(from).state_;
     auto state = std::make_unique<State>(source);
     state->path = path;
     if (avformat_alloc_output_context2(&state->output, nullptr, nullptr, path.c_str()) < 0 ||
@@ -333,13 +333,13 @@ std::unique_ptr<MediaSink> MediaSink::Open(const std::string& path, MediaSource&
         return nullptr;
     }
     state->header_written = true;
-    return std::unique_ptr<MediaSink>(new MediaSink(std::move(state)));
+    return std::unique_ptr<MediaSink>(new LibavSink(std::move(state)));
 }
 
-MediaSink::MediaSink(std::unique_ptr<State> state) : state_(std::move(state)) {}
-MediaSink::~MediaSink() = default;
+LibavSink::LibavSink(std::unique_ptr<State> state) : state_(std::move(state)) {}
+LibavSink::~LibavSink() = default;
 
-std::string MediaSink::Describe() const {
+std::string LibavSink::Describe() const {
     const State& state = *state_;
     std::string described = std::string(state.encoder->codec->name) + " " + PixelFormatName(state.encoder->pix_fmt) +
                             " into " + ContainerName(state.output->oformat);
@@ -348,7 +348,7 @@ std::string MediaSink::Describe() const {
     return described;
 }
 
-std::string MediaSink::Write(const FrameTags& tags, const uint8_t* samples) {
+std::string LibavSink::Write(const FrameTags& tags, const uint8_t* samples) {
     State& state = *state_;
     if (!state.error.empty()) return state.error;
     if (std::string failed = state.WriteCopiedPackets(); !failed.empty()) return state.error = failed;
@@ -401,7 +401,7 @@ std::string MediaSink::Write(const FrameTags& tags, const uint8_t* samples) {
     return {};
 }
 
-std::string MediaSink::Finish() {
+std::string LibavSink::Finish() {
     State& state = *state_;
     if (state.finished) return state.error;
     state.finished = true;

@@ -32,24 +32,24 @@ Y4mInterlace FrameFields(const AVFrame& frame) {
 
 }  // namespace
 
-MediaSource::State::~State() {
+LibavSource::State::~State() {
     decoder.reset();  // before what its log reaches
     if (input != nullptr) avformat_close_input(&input);
 }
 
-double MediaSource::State::Seconds(int64_t pts) const {
+double LibavSource::State::Seconds(int64_t pts) const {
     if (pts == AV_NOPTS_VALUE) return -1;
     const int64_t start = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
     return static_cast<double>(pts - start) * av_q2d(video->time_base);
 }
 
-void MediaSource::State::ReportDecodingError(std::string report) {
+void LibavSource::State::ReportDecodingError(std::string report) {
     std::lock_guard lock(mutex);
     errors.push_back(std::move(report));
     ++decoding_errors;
 }
 
-void MediaSource::State::DecoderSaid(const char* text) {
+void LibavSource::State::DecoderSaid(const char* text) {
     std::lock_guard lock(mutex);
     decoder_line += text;
     if (decoder_line.empty() || decoder_line.back() != '\n') return;
@@ -73,7 +73,7 @@ void LogCallback(void* object, int level, const char* format, va_list arguments)
             va_copy(copy, arguments);
             std::vsnprintf(text, sizeof text, format, copy);
             va_end(copy);
-            static_cast<MediaSource::State*>(context->opaque)->DecoderSaid(text);
+            static_cast<LibavSource::State*>(context->opaque)->DecoderSaid(text);
             return;
         }
     }
@@ -94,14 +94,14 @@ namespace {
 
 // "frame 12 (00:00:00.480)": the frame about to be handed out, at the time of
 // the packet concerned.
-std::string FrameAt(const MediaSource::State& state, int64_t frame, int64_t pts) {
+std::string FrameAt(const LibavSource::State& state, int64_t frame, int64_t pts) {
     return "frame " + std::to_string(frame) + " (" + ClockTime(state.Seconds(pts)) + ")";
 }
 
 // Feeds the decoder until it gives a frame, copying the other streams'
 // packets aside on the way. False at the end of the stream, or when reading
 // must stop (read_error says why).
-bool DecodeOne(MediaSource::State& state) {
+bool DecodeOne(LibavSource::State& state) {
     while (true) {
         FramePointer frame(av_frame_alloc());
         if (!frame) {
@@ -184,7 +184,7 @@ bool DecodeOne(MediaSource::State& state) {
 
 }  // namespace
 
-std::unique_ptr<MediaSource> MediaSource::Open(const std::string& path, const MediaReadOptions& options,
+std::unique_ptr<MediaSource> LibavSource::Open(const std::string& path, const MediaReadOptions& options,
                                                MediaError* error) {
     RouteDecoderErrors();
     auto state = std::make_unique<State>();
@@ -295,15 +295,15 @@ std::unique_ptr<MediaSource> MediaSource::Open(const std::string& path, const Me
     if (interlace == Y4mInterlace::kUnknown && first.interlaced_frame != 0) interlace = Y4mInterlace::kMixed;
     state->format.interlace = interlace;
     state->layout = LayoutOf(state->format);
-    return std::unique_ptr<MediaSource>(new MediaSource(std::move(state)));
+    return std::unique_ptr<MediaSource>(new LibavSource(std::move(state)));
 }
 
-MediaSource::MediaSource(std::unique_ptr<State> state) : state_(std::move(state)) {}
-MediaSource::~MediaSource() = default;
+LibavSource::LibavSource(std::unique_ptr<State> state) : state_(std::move(state)) {}
+LibavSource::~LibavSource() = default;
 
-const Y4mFormat& MediaSource::Format() const { return state_->format; }
+const Y4mFormat& LibavSource::Format() const { return state_->format; }
 
-double MediaSource::DurationSeconds() const {
+double LibavSource::DurationSeconds() const {
     const AVStream* video = state_->video;
     if (video->duration != AV_NOPTS_VALUE && video->duration > 0) {
         return static_cast<double>(video->duration) * av_q2d(video->time_base);
@@ -314,19 +314,19 @@ double MediaSource::DurationSeconds() const {
     return -1;
 }
 
-std::string MediaSource::Describe() const {
+std::string LibavSource::Describe() const {
     const AVStream* video = state_->video;
     return "stream " + std::to_string(video->index) + " (" + avcodec_get_name(video->codecpar->codec_id) + ", " +
            PixelFormatName(state_->decoded_format) + ", " + std::to_string(state_->format.width) + "x" +
            std::to_string(state_->format.height) + ")";
 }
 
-std::vector<std::string> MediaSource::TakeDecodingErrors() {
+std::vector<std::string> LibavSource::TakeDecodingErrors() {
     std::lock_guard lock(state_->mutex);
     return std::exchange(state_->errors, {});
 }
 
-FrameReadResult MediaSource::Read(uint8_t* samples, FrameTags* tags) {
+FrameReadResult LibavSource::Read(uint8_t* samples, FrameTags* tags) {
     State& state = *state_;
     FrameReadResult result;
     if (state.options.stop_on_error && state.decoding_errors > 0) {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "media/libav.h"
-#include "media/media_file.h"
+#include "media/libav_files.h"
 #include "video/frame_layout.h"
 
 // What a MediaSource holds, and what its MediaSink reads of it: the input
 // file, its decoder, and the packets of the streams that are copied.
-struct MediaSource::State {
+struct LibavSource::State {
     ~State();
 
     MediaReadOptions options;
