@@ -9,7 +9,7 @@
 # --base names another tree's build (main's, or the commit a change is
 # measured against) for bench/speed_against.sh; without it that measure is
 # left out. It measures this checkout's trees, which must all be built
-# (scripts/build). Takes about ten minutes.
+# (scripts/build). Takes about a quarter of an hour.
 set -euo pipefail
 shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -57,5 +57,6 @@ measure field "$root/bench/field_speed.sh"
 measure plugin "$root/bench/plugin_speed.sh"
 measure editor-plugin "$root/bench/editor_plugin_speed.sh"
 measure vapoursynth "$root/bench/vapoursynth_speed.sh"
+measure vapoursynth-memory "$root/bench/vapoursynth_memory.sh"
 measure resident "$root/bench/resident_size.sh"
 echo "every_host.sh: the tables are in $out" >&2
