@@ -23,16 +23,32 @@ struct BlockShift {
     friend bool operator==(const BlockShift&, const BlockShift&) = default;
 };
 
+// A shift whose dx is INT32_MIN is not found yet (no block moves that far).
+inline constexpr BlockShift kShiftNotFound{INT32_MIN, 0};
+
 // A shift for every `block` × `block` square of the frame, row by row (the
-// last column and row of squares cut at the frame's edge).
+// last column and row of squares cut at the frame's edge). A host may leave
+// shifts not found (kShiftNotFound) and give `find`, which finds the shift
+// of square (column, row) in place when it is first read: the passes read
+// the shifts of only the few squares that hold a pixel they compare. `find`
+// runs on the thread that reads, so the shifts of one frame call are read on
+// one thread at a time.
 struct BlockShifts {
+    using Find = void (*)(const void* context, int32_t column, int32_t row);
+
     int32_t block = 0;
     int32_t columns = 0;
     int32_t rows = 0;
     const BlockShift* shifts = nullptr;
+    Find find = nullptr;  // null: every shift is found
+    const void* context = nullptr;
 
     const BlockShift& Of(int32_t k, int32_t x) const {
-        return shifts[static_cast<ptrdiff_t>(k / block) * columns + x / block];
+        const int32_t column = x / block;
+        const int32_t row = k / block;
+        const BlockShift& shift = shifts[static_cast<ptrdiff_t>(row) * columns + column];
+        if (shift.dx == kShiftNotFound.dx) [[unlikely]] find(context, column, row);
+        return shift;
     }
 };
 

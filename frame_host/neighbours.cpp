@@ -15,13 +15,17 @@ FrameNeighbours ChooseNeighbours(const FramePictures& pictures, size_t first_pix
                               PyramidOf(pictures.luma[1], first_pixel, pictures.width, stride),
                               PyramidOf(pictures.luma[2], first_pixel, pictures.width, stride)};
     if (shifts_read) {
+        // The filter compares a few percent of the pixels with the
+        // neighbours: the finest vectors are found only for the blocks it reads.
         const NeighbourMotion found = EstimateNeighbourMotion(neighbours.pictures[0], current, neighbours.pictures[2],
-                                                              *motion, &scratch->motion, built);
+                                                              *motion, &scratch->motion, built, true);
         const int ends[2] = {0, 2};
         const MotionField* fields[2] = {found.previous, found.next};
+        const LazyFinestLevel* finest[2] = {found.previous_finest, found.next_finest};
         for (int i = 0; i < 2; ++i) {
             if (fields[i] == nullptr) continue;
-            neighbours.moved[neighbours.moved_count++] = {neighbours.pictures[ends[i]], ShiftsOf(*fields[i])};
+            neighbours.moved[neighbours.moved_count++] = {neighbours.pictures[ends[i]],
+                                                          ShiftsOf(*fields[i], FindFinestVector, finest[i])};
         }
         return neighbours;
     }

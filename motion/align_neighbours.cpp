@@ -24,12 +24,15 @@ bool NothingMoves(const MotionField& field) {
 }
 
 // The field that moves `neighbour` onto the current picture, or null when no
-// block moves.
+// block moves; with `finest_when_read`, the field whose finest level
+// search->finest finds.
 const MotionField* MotionOnto(const PixelYC* neighbour, const LumaPyramid* built, const PictureView& current,
                               const LumaPyramid& current_pyramid, const MotionSettings& settings,
-                              NeighbourSearch* search) {
+                              NeighbourSearch* search, bool finest_when_read = false) {
     const LumaPyramid& pyramid = PyramidOf(neighbour, current, built, settings, &search->pyramid);
-    EstimateMotion(current_pyramid, pyramid, settings, &search->coarse_fields, &search->field);
+    EstimateMotion(current_pyramid, pyramid, settings, &search->coarse_fields, &search->field,
+                   finest_when_read ? &search->finest : nullptr);
+    if (finest_when_read) return &search->field;
     return NothingMoves(search->field) ? nullptr : &search->field;
 }
 
@@ -37,14 +40,15 @@ const MotionField* MotionOnto(const PixelYC* neighbour, const LumaPyramid* built
 
 NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureView& current, const PixelYC* next,
                                         const MotionSettings& settings, MotionScratch* scratch,
-                                        const BuiltPyramids& built) {
+                                        const BuiltPyramids& built, bool finest_when_read) {
     NeighbourMotion motion;
     const bool align_previous = previous != current.pixels;
     const bool align_next = next != current.pixels && next != previous;
     if (current.width <= 0 || current.height <= 0 || (!align_previous && !align_next)) return motion;
     const LumaPyramid& current_pyramid = PyramidOf(current.pixels, current, built.current, settings, &scratch->current);
     auto motion_of_next = [&] {
-        motion.next = MotionOnto(next, built.next, current, current_pyramid, settings, &scratch->neighbours[1]);
+        motion.next = MotionOnto(next, built.next, current, current_pyramid, settings, &scratch->neighbours[1],
+                                 finest_when_read);
     };
     // A failure on the second thread (out of memory) reaches the caller as
     // one on this thread would; a thread that cannot be had leaves the work here.
@@ -65,7 +69,8 @@ NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureVi
     if (align_previous) {
         try {
             motion.previous =
-                MotionOnto(previous, built.previous, current, current_pyramid, settings, &scratch->neighbours[0]);
+                MotionOnto(previous, built.previous, current, current_pyramid, settings, &scratch->neighbours[0],
+                           finest_when_read);
         } catch (...) {
             if (next_thread.joinable()) next_thread.join();
             throw;
@@ -78,6 +83,12 @@ NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureVi
         motion_of_next();
     }
     if (next == previous) motion.next = motion.previous;
+    if (finest_when_read) {
+        if (motion.previous != nullptr) motion.previous_finest = &scratch->neighbours[0].finest;
+        if (motion.next != nullptr) {
+            motion.next_finest = next == previous ? motion.previous_finest : &scratch->neighbours[1].finest;
+        }
+    }
     return motion;
 }
 

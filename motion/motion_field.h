@@ -10,6 +10,9 @@
 // block shift through which the filter can read the neighbour.
 using MotionVector = BlockShift;
 
+// A vector left to be found (kShiftNotFound).
+inline constexpr MotionVector kVectorNotFound = kShiftNotFound;
+
 // A vector for every block of a picture, row by row. Blocks are `block`
 // pixels square; those of the last column and row are cut at the picture's
 // edge.
@@ -25,7 +28,9 @@ struct MotionField {
     }
 };
 
-// The field as the filter reads a neighbour through it (while the field lives).
-inline BlockShifts ShiftsOf(const MotionField& field) {
-    return {field.block, field.columns, field.rows, field.vectors.data()};
+// The field as the filter reads a neighbour through it (while the field
+// lives); with `find`, vectors not found yet are found by find(context, ...)
+// when first read.
+inline BlockShifts ShiftsOf(const MotionField& field, BlockShifts::Find find = nullptr, const void* context = nullptr) {
+    return {field.block, field.columns, field.rows, field.vectors.data(), find, context};
 }

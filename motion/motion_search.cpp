@@ -127,54 +127,65 @@ private:
     int32_t tried_count_ = 0;  // -1: no list kept
 };
 
-void SizeField(const LumaPlane& plane, int32_t block, MotionField* field) {
+// The vector of the block at (column, row) of `field`'s geometry, whose SAD
+// unmoved is `unmoved_sad`: searched in full (no coarser field) or from the
+// coarser field's vectors, doubled.
+MotionVector SearchBlock(const LumaPlane& current, const LumaPlane& neighbour, int32_t reach,
+                         const MotionSettings& settings, const MotionField* coarser, int32_t column, int32_t row,
+                         uint32_t unmoved_sad) {
+    const int32_t block = settings.block;
+    const int32_t x = column * block;
+    const int32_t y = row * block;
+    BlockMatch match(current, neighbour, x, y, std::min(block, current.width - x), std::min(block, current.height - y),
+                     reach, settings, unmoved_sad);
+    if (match.UnmovedWins()) {
+        // Nothing to search: a flat or still block.
+    } else if (coarser == nullptr) {
+        match.KeepNoList();
+        const int32_t range = std::min(settings.top_range, reach);
+        for (int32_t dy = -range; dy <= range; ++dy) {
+            for (int32_t dx = -range; dx <= range; ++dx) match.Try({dx, dy});
+        }
+    } else {
+        const int32_t parent_column = std::min(column / 2, coarser->columns - 1);
+        const int32_t parent_row = std::min(row / 2, coarser->rows - 1);
+        static constexpr int32_t kAround[BlockMatch::kMostAtOnce][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        MotionVector candidates[BlockMatch::kMostAtOnce];
+        int32_t count = 0;
+        for (const auto& [ox, oy] : kAround) {
+            const int32_t c = parent_column + ox;
+            const int32_t r = parent_row + oy;
+            if (c < 0 || r < 0 || c >= coarser->columns || r >= coarser->rows) continue;
+            const MotionVector v = coarser->At(c, r);
+            candidates[count++] = {2 * v.dx, 2 * v.dy};
+        }
+        match.TryAll(candidates, count);
+        match.Refine(kRefineSteps);
+    }
+    return match.best();
+}
+
+void SizeField(const LumaPlane& plane, int32_t block, const MotionVector& fill, MotionField* field) {
     field->block = block;
     field->columns = (plane.width + block - 1) / block;
     field->rows = (plane.height + block - 1) / block;
-    field->vectors.assign(static_cast<size_t>(field->columns) * static_cast<size_t>(field->rows), MotionVector{});
+    field->vectors.assign(static_cast<size_t>(field->columns) * static_cast<size_t>(field->rows), fill);
 }
 
-// One level: every block searched in full (no coarser field) or from the
-// coarser field's vectors, doubled.
+// One level: every block searched (SearchBlock), a row of blocks compared
+// unmoved at once.
 void SearchLevel(const LumaPlane& current, const LumaPlane& neighbour, int32_t reach, const MotionSettings& settings,
                  const MotionField* coarser, MotionField* field) {
     const int32_t block = settings.block;
-    SizeField(current, block, field);
+    SizeField(current, block, MotionVector{}, field);
     std::vector<uint32_t> unmoved(static_cast<size_t>(field->columns));  // each block's SAD unmoved
     for (int32_t row = 0; row < field->rows; ++row) {
         const int32_t y = row * block;
-        const int32_t rows = std::min(block, current.height - y);
-        BlockRowSads(current.At(0, y), current.stride, neighbour.At(0, y), neighbour.stride, current.width, rows, block,
-                     unmoved.data());
+        BlockRowSads(current.At(0, y), current.stride, neighbour.At(0, y), neighbour.stride, current.width,
+                     std::min(block, current.height - y), block, unmoved.data());
         for (int32_t column = 0; column < field->columns; ++column) {
-            const int32_t x = column * block;
-            BlockMatch match(current, neighbour, x, y, std::min(block, current.width - x), rows, reach, settings,
-                             unmoved[static_cast<size_t>(column)]);
-            if (match.UnmovedWins()) {
-                // Nothing to search: a flat or still block.
-            } else if (coarser == nullptr) {
-                match.KeepNoList();
-                const int32_t range = std::min(settings.top_range, reach);
-                for (int32_t dy = -range; dy <= range; ++dy) {
-                    for (int32_t dx = -range; dx <= range; ++dx) match.Try({dx, dy});
-                }
-            } else {
-                const int32_t parent_column = std::min(column / 2, coarser->columns - 1);
-                const int32_t parent_row = std::min(row / 2, coarser->rows - 1);
-                static constexpr int32_t kAround[BlockMatch::kMostAtOnce][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-                MotionVector candidates[BlockMatch::kMostAtOnce];
-                int32_t count = 0;
-                for (const auto& [ox, oy] : kAround) {
-                    const int32_t c = parent_column + ox;
-                    const int32_t r = parent_row + oy;
-                    if (c < 0 || r < 0 || c >= coarser->columns || r >= coarser->rows) continue;
-                    const MotionVector v = coarser->At(c, r);
-                    candidates[count++] = {2 * v.dx, 2 * v.dy};
-                }
-                match.TryAll(candidates, count);
-                match.Refine(kRefineSteps);
-            }
-            field->At(column, row) = match.best();
+            field->At(column, row) = SearchBlock(current, neighbour, reach, settings, coarser, column, row,
+                                                 unmoved[static_cast<size_t>(column)]);
         }
     }
 }
@@ -208,14 +219,42 @@ void BuildLumaPyramid(const LumaSource& source, int32_t width, int32_t height, c
 }
 
 void EstimateMotion(const LumaPyramid& current, const LumaPyramid& neighbour, const MotionSettings& settings,
-                    std::vector<MotionField>* scratch, MotionField* field) {
+                    std::vector<MotionField>* scratch, MotionField* field, LazyFinestLevel* lazy) {
     const int32_t levels = static_cast<int32_t>(current.levels.size()) - 1;
     scratch->resize(static_cast<size_t>(std::max(levels, 0)));
     const MotionField* coarser = nullptr;
     for (int32_t l = levels; l >= 0; --l) {
         MotionField* out = l == 0 ? field : &(*scratch)[static_cast<size_t>(l) - 1];
-        SearchLevel(current.levels[static_cast<size_t>(l)], neighbour.levels[static_cast<size_t>(l)],
-                    ReachAtLevel(l, levels, settings), settings, coarser, out);
+        const LumaPlane& current_plane = current.levels[static_cast<size_t>(l)];
+        const LumaPlane& neighbour_plane = neighbour.levels[static_cast<size_t>(l)];
+        const int32_t reach = ReachAtLevel(l, levels, settings);
+        if (l == 0 && lazy != nullptr) {
+            SizeField(current_plane, settings.block, kVectorNotFound, field);
+            *lazy = {&current_plane, &neighbour_plane, coarser, reach, settings, field};
+            return;
+        }
+        SearchLevel(current_plane, neighbour_plane, reach, settings, coarser, out);
         coarser = out;
+    }
+}
+
+void FindFinestVector(const void* lazy_level, int32_t column, int32_t row) {
+    const LazyFinestLevel& lazy = *static_cast<const LazyFinestLevel*>(lazy_level);
+    const int32_t block = lazy.settings.block;
+    const int32_t x = column * block;
+    const int32_t y = row * block;
+    const uint32_t unmoved = BlockSad(lazy.current->At(x, y), lazy.current->stride, lazy.neighbour->At(x, y),
+                                      lazy.neighbour->stride, std::min(block, lazy.current->width - x),
+                                      std::min(block, lazy.current->height - y));
+    lazy.field->At(column, row) =
+        SearchBlock(*lazy.current, *lazy.neighbour, lazy.reach, lazy.settings, lazy.coarser, column, row, unmoved);
+}
+
+void FindEveryFinestVector(const LazyFinestLevel& lazy) {
+    MotionField& field = *lazy.field;
+    for (int32_t row = 0; row < field.rows; ++row) {
+        for (int32_t column = 0; column < field.columns; ++column) {
+            if (field.At(column, row) == kVectorNotFound) FindFinestVector(&lazy, column, row);
+        }
     }
 }

@@ -36,10 +36,37 @@ void BuildLumaPyramid(const PixelYC* picture, int32_t width, int32_t height, int
 void BuildLumaPyramid(const LumaSource& source, int32_t width, int32_t height, const MotionSettings& settings,
                       LumaPyramid* pyramid);
 
+// The full-resolution level of a search left to be done block by block,
+// each block when its vector is first wanted: the filter compares only a few
+// percent of the neighbour's pixels, so most blocks of the finest level
+// (three quarters of the search's work) are never wanted. A block's vector
+// there depends only on the coarser level's field and the two planes, so it
+// comes out the same whenever it is found. Lives while the pyramids and the
+// fields it names do.
+struct LazyFinestLevel {
+    const LumaPlane* current = nullptr;
+    const LumaPlane* neighbour = nullptr;
+    const MotionField* coarser = nullptr;  // null: every block searched in full
+    int32_t reach = 0;
+    MotionSettings settings;
+    MotionField* field = nullptr;  // its vectors kVectorNotFound until found
+};
+
 // Block vectors that align `neighbour` to `current` (both pyramids of
 // pictures of one size): a full search at the coarsest level, then at every
 // finer level the best of the vectors the coarser level found for the block
 // and its neighbours (and no motion), refined a pixel at a time. Depends on
-// the two pictures alone. `scratch` holds the coarser levels' fields.
+// the two pictures alone. `scratch` holds the coarser levels' fields. With
+// `lazy`, the finest level is left to FindFinestVector: `field` is sized
+// with every vector kVectorNotFound, and `lazy` set to find them.
 void EstimateMotion(const LumaPyramid& current, const LumaPyramid& neighbour, const MotionSettings& settings,
-                    std::vector<MotionField>* scratch, MotionField* field);
+                    std::vector<MotionField>* scratch, MotionField* field, LazyFinestLevel* lazy = nullptr);
+
+// Finds the vector of the block at (column, row) of the finest level that
+// `lazy_level` (a LazyFinestLevel) leaves, into its field: what
+// EstimateMotion without `lazy` gives there. Made to be a BlockShifts'
+// find function.
+void FindFinestVector(const void* lazy_level, int32_t column, int32_t row);
+
+// Every vector of `lazy`'s field not found yet, found.
+void FindEveryFinestVector(const LazyFinestLevel& lazy);
