@@ -21,11 +21,11 @@ FrameNeighbours ChooseNeighbours(const FramePictures& pictures, size_t first_pix
                                                               *motion, &scratch->motion, built, true);
         const int ends[2] = {0, 2};
         const MotionField* fields[2] = {found.previous, found.next};
-        const LazyFinestLevel* finest[2] = {found.previous_finest, found.next_finest};
+        const LazyLevel* finest[2] = {found.previous_finest, found.next_finest};
         for (int i = 0; i < 2; ++i) {
             if (fields[i] == nullptr) continue;
             neighbours.moved[neighbours.moved_count++] = {neighbours.pictures[ends[i]],
-                                                          ShiftsOf(*fields[i], FindFinestVector, finest[i])};
+                                                          ShiftsOf(*fields[i], FindLazyVector, finest[i])};
         }
         return neighbours;
     }

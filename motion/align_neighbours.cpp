@@ -24,14 +24,14 @@ bool NothingMoves(const MotionField& field) {
 }
 
 // The field that moves `neighbour` onto the current picture, or null when no
-// block moves; with `finest_when_read`, the field whose finest level
-// search->finest finds.
+// block moves; with `finest_when_read`, the field whose finest levels
+// search->lazy finds.
 const MotionField* MotionOnto(const PixelYC* neighbour, const LumaPyramid* built, const PictureView& current,
                               const LumaPyramid& current_pyramid, const MotionSettings& settings,
                               NeighbourSearch* search, bool finest_when_read = false) {
     const LumaPyramid& pyramid = PyramidOf(neighbour, current, built, settings, &search->pyramid);
     EstimateMotion(current_pyramid, pyramid, settings, &search->coarse_fields, &search->field,
-                   finest_when_read ? &search->finest : nullptr);
+                   finest_when_read ? &search->lazy : nullptr);
     if (finest_when_read) return &search->field;
     return NothingMoves(search->field) ? nullptr : &search->field;
 }
@@ -84,9 +84,9 @@ NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureVi
     }
     if (next == previous) motion.next = motion.previous;
     if (finest_when_read) {
-        if (motion.previous != nullptr) motion.previous_finest = &scratch->neighbours[0].finest;
+        if (motion.previous != nullptr) motion.previous_finest = &scratch->neighbours[0].lazy.levels[0];
         if (motion.next != nullptr) {
-            motion.next_finest = next == previous ? motion.previous_finest : &scratch->neighbours[1].finest;
+            motion.next_finest = next == previous ? motion.previous_finest : &scratch->neighbours[1].lazy.levels[0];
         }
     }
     return motion;

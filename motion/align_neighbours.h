@@ -16,7 +16,7 @@ struct NeighbourSearch {
     LumaPyramid pyramid;
     std::vector<MotionField> coarse_fields;
     MotionField field;
-    LazyFinestLevel finest;  // the finest level left to be found when read
+    LazyLevels lazy;  // the finest levels left to be found when read
 };
 struct MotionScratch {
     LumaPyramid current;
@@ -58,15 +58,15 @@ struct BuiltPyramids {
 // handed on as it is (the current picture itself, or nothing moves), and for
 // `next` the field of `previous` when the two are one picture. The fields
 // live in `scratch` until its next use. With `finest_when_read`, each
-// field's finest level is left to its `finest` (LazyFinestLevel), to be
+// field's finest levels are left to its `..._finest` (FindLazyVector), to be
 // found block by block on the thread that reads the field, while `scratch`
 // and the pyramids live; a field is then given even where nothing moves
 // (which reads the same pixels as the picture as it is).
 struct NeighbourMotion {
     const MotionField* previous = nullptr;
     const MotionField* next = nullptr;
-    const LazyFinestLevel* previous_finest = nullptr;  // with finest_when_read
-    const LazyFinestLevel* next_finest = nullptr;
+    const LazyLevel* previous_finest = nullptr;  // with finest_when_read
+    const LazyLevel* next_finest = nullptr;
 };
 NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureView& current, const PixelYC* next,
                                         const MotionSettings& settings, MotionScratch* scratch,

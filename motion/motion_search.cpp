@@ -129,10 +129,11 @@ private:
 
 // The vector of the block at (column, row) of `field`'s geometry, whose SAD
 // unmoved is `unmoved_sad`: searched in full (no coarser field) or from the
-// coarser field's vectors, doubled.
+// coarser field's vectors, doubled (those not found yet found by
+// `coarser_lazy`).
 MotionVector SearchBlock(const LumaPlane& current, const LumaPlane& neighbour, int32_t reach,
-                         const MotionSettings& settings, const MotionField* coarser, int32_t column, int32_t row,
-                         uint32_t unmoved_sad) {
+                         const MotionSettings& settings, const MotionField* coarser, const LazyLevel* coarser_lazy,
+                         int32_t column, int32_t row, uint32_t unmoved_sad) {
     const int32_t block = settings.block;
     const int32_t x = column * block;
     const int32_t y = row * block;
@@ -156,6 +157,7 @@ MotionVector SearchBlock(const LumaPlane& current, const LumaPlane& neighbour, i
             const int32_t c = parent_column + ox;
             const int32_t r = parent_row + oy;
             if (c < 0 || r < 0 || c >= coarser->columns || r >= coarser->rows) continue;
+            if (coarser_lazy != nullptr && coarser->At(c, r) == kVectorNotFound) FindLazyVector(coarser_lazy, c, r);
             const MotionVector v = coarser->At(c, r);
             candidates[count++] = {2 * v.dx, 2 * v.dy};
         }
@@ -184,7 +186,7 @@ void SearchLevel(const LumaPlane& current, const LumaPlane& neighbour, int32_t r
         BlockRowSads(current.At(0, y), current.stride, neighbour.At(0, y), neighbour.stride, current.width,
                      std::min(block, current.height - y), block, unmoved.data());
         for (int32_t column = 0; column < field->columns; ++column) {
-            field->At(column, row) = SearchBlock(current, neighbour, reach, settings, coarser, column, row,
+            field->At(column, row) = SearchBlock(current, neighbour, reach, settings, coarser, nullptr, column, row,
                                                  unmoved[static_cast<size_t>(column)]);
         }
     }
@@ -219,42 +221,47 @@ void BuildLumaPyramid(const LumaSource& source, int32_t width, int32_t height, c
 }
 
 void EstimateMotion(const LumaPyramid& current, const LumaPyramid& neighbour, const MotionSettings& settings,
-                    std::vector<MotionField>* scratch, MotionField* field, LazyFinestLevel* lazy) {
+                    std::vector<MotionField>* scratch, MotionField* field, LazyLevels* lazy) {
     const int32_t levels = static_cast<int32_t>(current.levels.size()) - 1;
     scratch->resize(static_cast<size_t>(std::max(levels, 0)));
+    // Levels below this one are left to be found when read.
+    const int32_t lazy_below = lazy == nullptr ? 0 : std::min(kLevelsFoundWhenRead, levels + 1);
     const MotionField* coarser = nullptr;
+    const LazyLevel* coarser_lazy = nullptr;
     for (int32_t l = levels; l >= 0; --l) {
         MotionField* out = l == 0 ? field : &(*scratch)[static_cast<size_t>(l) - 1];
         const LumaPlane& current_plane = current.levels[static_cast<size_t>(l)];
         const LumaPlane& neighbour_plane = neighbour.levels[static_cast<size_t>(l)];
         const int32_t reach = ReachAtLevel(l, levels, settings);
-        if (l == 0 && lazy != nullptr) {
-            SizeField(current_plane, settings.block, kVectorNotFound, field);
-            *lazy = {&current_plane, &neighbour_plane, coarser, reach, settings, field};
-            return;
+        if (l < lazy_below) {
+            SizeField(current_plane, settings.block, kVectorNotFound, out);
+            LazyLevel& level = lazy->levels[l];
+            level = {&current_plane, &neighbour_plane, coarser, coarser_lazy, reach, settings, out};
+            coarser_lazy = &level;
+        } else {
+            SearchLevel(current_plane, neighbour_plane, reach, settings, coarser, out);
         }
-        SearchLevel(current_plane, neighbour_plane, reach, settings, coarser, out);
         coarser = out;
     }
 }
 
-void FindFinestVector(const void* lazy_level, int32_t column, int32_t row) {
-    const LazyFinestLevel& lazy = *static_cast<const LazyFinestLevel*>(lazy_level);
+void FindLazyVector(const void* lazy_level, int32_t column, int32_t row) {
+    const LazyLevel& lazy = *static_cast<const LazyLevel*>(lazy_level);
     const int32_t block = lazy.settings.block;
     const int32_t x = column * block;
     const int32_t y = row * block;
     const uint32_t unmoved = BlockSad(lazy.current->At(x, y), lazy.current->stride, lazy.neighbour->At(x, y),
                                       lazy.neighbour->stride, std::min(block, lazy.current->width - x),
                                       std::min(block, lazy.current->height - y));
-    lazy.field->At(column, row) =
-        SearchBlock(*lazy.current, *lazy.neighbour, lazy.reach, lazy.settings, lazy.coarser, column, row, unmoved);
+    lazy.field->At(column, row) = SearchBlock(*lazy.current, *lazy.neighbour, lazy.reach, lazy.settings, lazy.coarser,
+                                              lazy.coarser_lazy, column, row, unmoved);
 }
 
-void FindEveryFinestVector(const LazyFinestLevel& lazy) {
+void FindEveryLazyVector(const LazyLevel& lazy) {
     MotionField& field = *lazy.field;
     for (int32_t row = 0; row < field.rows; ++row) {
         for (int32_t column = 0; column < field.columns; ++column) {
-            if (field.At(column, row) == kVectorNotFound) FindFinestVector(&lazy, column, row);
+            if (field.At(column, row) == kVectorNotFound) FindLazyVector(&lazy, column, row);
         }
     }
 }

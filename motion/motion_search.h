@@ -36,20 +36,29 @@ void BuildLumaPyramid(const PixelYC* picture, int32_t width, int32_t height, int
 void BuildLumaPyramid(const LumaSource& source, int32_t width, int32_t height, const MotionSettings& settings,
                       LumaPyramid* pyramid);
 
-// The full-resolution level of a search left to be done block by block,
-// each block when its vector is first wanted: the filter compares only a few
-// percent of the neighbour's pixels, so most blocks of the finest level
-// (three quarters of the search's work) are never wanted. A block's vector
-// there depends only on the coarser level's field and the two planes, so it
-// comes out the same whenever it is found. Lives while the pyramids and the
-// fields it names do.
-struct LazyFinestLevel {
+// Levels of a search left to be done block by block, each block when its
+// vector is first wanted: the filter compares only a few percent of the
+// neighbour's pixels, so most blocks of the full-resolution level (three
+// quarters of the search's work) are never wanted, nor most of the blocks of
+// the level above that their vectors start from. A block's vector depends
+// only on the coarser level's field and the two planes, so it comes out the
+// same whenever it is found. Lives while the pyramids and the fields it
+// names do.
+struct LazyLevel {
     const LumaPlane* current = nullptr;
     const LumaPlane* neighbour = nullptr;
-    const MotionField* coarser = nullptr;  // null: every block searched in full
+    const MotionField* coarser = nullptr;    // null: every block searched in full
+    const LazyLevel* coarser_lazy = nullptr;  // the coarser level's, when it too is found when read
     int32_t reach = 0;
     MotionSettings settings;
     MotionField* field = nullptr;  // its vectors kVectorNotFound until found
+};
+// The finest levels found when read: levels[0] the full-resolution one, and
+// levels[1] the one above it where the pyramid has it (the coarser ones cost
+// little and are searched whole).
+inline constexpr int32_t kLevelsFoundWhenRead = 2;
+struct LazyLevels {
+    LazyLevel levels[kLevelsFoundWhenRead];
 };
 
 // Block vectors that align `neighbour` to `current` (both pyramids of
@@ -57,16 +66,19 @@ struct LazyFinestLevel {
 // finer level the best of the vectors the coarser level found for the block
 // and its neighbours (and no motion), refined a pixel at a time. Depends on
 // the two pictures alone. `scratch` holds the coarser levels' fields. With
-// `lazy`, the finest level is left to FindFinestVector: `field` is sized
-// with every vector kVectorNotFound, and `lazy` set to find them.
+// `lazy`, the finest levels (kLevelsFoundWhenRead of them, or all the
+// pyramid has) are left to FindLazyVector: their fields are sized with every
+// vector kVectorNotFound, and `lazy` set to find them, lazy->levels[0]
+// those of `field`.
 void EstimateMotion(const LumaPyramid& current, const LumaPyramid& neighbour, const MotionSettings& settings,
-                    std::vector<MotionField>* scratch, MotionField* field, LazyFinestLevel* lazy = nullptr);
+                    std::vector<MotionField>* scratch, MotionField* field, LazyLevels* lazy = nullptr);
 
-// Finds the vector of the block at (column, row) of the finest level that
-// `lazy_level` (a LazyFinestLevel) leaves, into its field: what
+// Finds the vector of the block at (column, row) of the level that
+// `lazy_level` (a LazyLevel) leaves, into its field (and the coarser
+// level's vectors it starts from, where they too are left): what
 // EstimateMotion without `lazy` gives there. Made to be a BlockShifts'
 // find function.
-void FindFinestVector(const void* lazy_level, int32_t column, int32_t row);
+void FindLazyVector(const void* lazy_level, int32_t column, int32_t row);
 
 // Every vector of `lazy`'s field not found yet, found.
-void FindEveryFinestVector(const LazyFinestLevel& lazy);
+void FindEveryLazyVector(const LazyLevel& lazy);

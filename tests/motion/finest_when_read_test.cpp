@@ -1,4 +1,4 @@
-// The finest level of the search found block by block when read: each
+// The finest levels of the search found block by block when read: each
 // vector, found in any order, through the block shifts or all at once, is
 // the one the whole search gives, on random and on real pictures, whole and
 // by field, with blocks that the picture's edge cuts.
@@ -138,8 +138,10 @@ void ExpectFinestWhenReadAsWhole(const Clip& clip, const Part& part, int32_t blo
 
         std::vector<MotionField> lazy_coarse;
         MotionField field;
-        LazyFinestLevel finest;
-        EstimateMotion(current, neighbour, settings, &lazy_coarse, &field, &finest);
+        LazyLevels lazy;
+        EstimateMotion(current, neighbour, settings, &lazy_coarse, &field, &lazy);
+        const LazyLevel& finest = lazy.levels[0];
+        ASSERT_EQ(finest.field, &field);
         ASSERT_EQ(field.columns, whole.columns);
         ASSERT_EQ(field.rows, whole.rows);
         for (const MotionVector& v : field.vectors) ASSERT_EQ(v, kVectorNotFound);
@@ -150,7 +152,7 @@ void ExpectFinestWhenReadAsWhole(const Clip& clip, const Part& part, int32_t blo
         std::iota(order.begin(), order.end(), 0);
         SeededRandom random(static_cast<uint64_t>(block) * 31 + neighbour_index);
         for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[static_cast<size_t>(random.Between(0, static_cast<int>(i) - 1))]);
-        const BlockShifts shifts = ShiftsOf(field, FindFinestVector, &finest);
+        const BlockShifts shifts = ShiftsOf(field, FindLazyVector, &finest);
         const int32_t rows = current.levels[0].height;
         for (size_t i = 0; i < order.size() * 2 / 3; ++i) {
             const int32_t column = order[i] % field.columns;
@@ -161,7 +163,7 @@ void ExpectFinestWhenReadAsWhole(const Clip& clip, const Part& part, int32_t blo
             // Read again: found once, the same.
             ASSERT_EQ(shifts.Of(row * block, column * block), whole.At(column, row));
         }
-        FindEveryFinestVector(finest);
+        FindEveryLazyVector(finest);
         for (int32_t row = 0; row < field.rows; ++row) {
             for (int32_t column = 0; column < field.columns; ++column) {
                 ASSERT_EQ(field.At(column, row), whole.At(column, row)) << "block " << column << ", " << row;
@@ -221,8 +223,8 @@ TEST(FinestWhenRead, NeighbourMotionAsTheWholeSearchFindsIt) {
             ASSERT_NE(read.next_finest, nullptr);
             EXPECT_EQ(read.next_finest == read.previous_finest, one_picture);
             EXPECT_EQ(read.next == read.previous, one_picture);
-            FindEveryFinestVector(*read.previous_finest);
-            FindEveryFinestVector(*read.next_finest);
+            FindEveryLazyVector(*read.previous_finest);
+            FindEveryLazyVector(*read.next_finest);
             EXPECT_EQ(read.previous->vectors, whole.previous->vectors);
             EXPECT_EQ(read.next->vectors, whole.next->vectors);
         }
