@@ -10,6 +10,13 @@ namespace {
 // Steps of one pixel that refine a block's vector at each finer level.
 constexpr int32_t kRefineSteps = 2;
 
+// The margin of the levels found when read (the search reaches much
+// further there: 158 pixels at the full resolution of a 1920-wide picture).
+// Filling a margin as wide as the reach would write as many bytes again as
+// half the picture, for the few blocks that match past the edge; the
+// search gathers those instead.
+constexpr int32_t kFineMargin = 16;
+
 struct Candidate {
     MotionVector vector;
     uint32_t cost = UINT32_MAX;
@@ -44,15 +51,21 @@ public:
         MotionVector kept[kMostAtOnce];
         const uint8_t* where[kMostAtOnce];
         int32_t n = 0;
+        bool inside = true;
         for (int32_t i = 0; i < count; ++i) {
             MotionVector v = vectors[i];
             if (!Prepare(&v)) continue;
+            inside = inside && Inside(v);
             kept[n] = v;
             where[n++] = neighbour_.At(x_ + v.dx, y_ + v.dy);
         }
         if (n == 0) return;
         uint32_t sads[kMostAtOnce];
-        BlockSads(current_.At(x_, y_), current_.stride, where, neighbour_.stride, width_, height_, n, sads);
+        if (inside) {
+            BlockSads(current_.At(x_, y_), current_.stride, where, neighbour_.stride, width_, height_, n, sads);
+        } else {
+            for (int32_t i = 0; i < n; ++i) sads[i] = SadBelow(kept[i], UINT32_MAX);
+        }
         for (int32_t i = 0; i < n; ++i) Keep(kept[i], sads[i]);
     }
 
@@ -105,9 +118,32 @@ private:
         return true;
     }
 
-    uint32_t SadBelow(const MotionVector& v, uint32_t limit) const {
-        return BlockSadBelow(current_.At(x_, y_), current_.stride, neighbour_.At(x_ + v.dx, y_ + v.dy),
-                             neighbour_.stride, width_, height_, limit);
+    // Whether the neighbour's block moved by `v` lies in the plane and its
+    // margin.
+    bool Inside(const MotionVector& v) const {
+        const int32_t m = neighbour_.margin;
+        return x_ + v.dx >= -m && x_ + v.dx + width_ <= neighbour_.width + m && y_ + v.dy >= -m &&
+               y_ + v.dy + height_ <= neighbour_.height + m;
+    }
+
+    uint32_t SadBelow(const MotionVector& v, uint32_t limit) {
+        const uint8_t* block = current_.At(x_, y_);
+        if (Inside(v)) {
+            return BlockSadBelow(block, current_.stride, neighbour_.At(x_ + v.dx, y_ + v.dy), neighbour_.stride,
+                                 width_, height_, limit);
+        }
+        // Past the margin the block is gathered as a wider margin would
+        // hold it: every sample outside the picture repeats the nearest edge
+        // sample.
+        spare_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+        for (int32_t r = 0; r < height_; ++r) {
+            const int32_t y = std::clamp(y_ + v.dy + r, 0, neighbour_.height - 1);
+            uint8_t* out = spare_.data() + static_cast<ptrdiff_t>(r) * width_;
+            for (int32_t c = 0; c < width_; ++c) {
+                out[c] = *neighbour_.At(std::clamp(x_ + v.dx + c, 0, neighbour_.width - 1), y);
+            }
+        }
+        return BlockSadBelow(block, current_.stride, spare_.data(), width_, width_, height_, limit);
     }
 
     const LumaPlane& current_;
@@ -125,6 +161,7 @@ private:
     };
     Tried tried_[kMaxTried];
     int32_t tried_count_ = 0;  // -1: no list kept
+    std::vector<uint8_t> spare_;  // a block that reaches past the neighbour's margin
 };
 
 // The vector of the block at (column, row) of `field`'s geometry, whose SAD
@@ -216,7 +253,10 @@ void BuildLumaPyramid(const LumaSource& source, int32_t width, int32_t height, c
     const int32_t levels = PyramidLevels(width, settings);
     pyramid->levels.resize(static_cast<size_t>(levels) + 1);
     int32_t margins[8];  // PyramidLevels makes at most 6 halvings
-    for (int32_t l = 0; l <= levels; ++l) margins[l] = ReachAtLevel(l, levels, settings);
+    for (int32_t l = 0; l <= levels; ++l) {
+        margins[l] = ReachAtLevel(l, levels, settings);
+        if (l < kLevelsFoundWhenRead) margins[l] = std::min(margins[l], kFineMargin);
+    }
     BuildLumaLevels(source, width, height, settings.despike, margins, levels + 1, pyramid->levels.data());
 }
 

@@ -19,7 +19,9 @@ struct MotionSettings {
 };
 
 // A picture's luma at full size and halved down to the coarsest level, with
-// margins wide enough for every vector the search can reach there.
+// margins wide enough for every vector the search can reach there, but
+// narrower at the finest levels (found when read), where the search gathers
+// a block that reaches past the margin.
 struct LumaPyramid {
     std::vector<LumaPlane> levels;  // levels[0] full size
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "motion/align_neighbours.h"
@@ -31,12 +32,12 @@ Picture FromSamples(const std::vector<uint8_t>& samples) {
     return picture;
 }
 
-// A blurred random scene, seen through a window that pans by (3, -2) per
-// frame, with a square that moves on its own the other way and fine noise
-// that differs from frame to frame.
-Clip RandomClip(int32_t width, int32_t height, uint64_t seed) {
+// A blurred random scene, seen through a window that pans by (dx, dy) per
+// frame (at most 25 each way), with a square that moves on its own the
+// other way and fine noise that differs from frame to frame.
+Clip RandomClip(int32_t width, int32_t height, uint64_t seed, int32_t dx = 3, int32_t dy = -2) {
     SeededRandom random(seed);
-    const int32_t side = std::max(width, height) + 64;
+    const int32_t side = std::max(width, height) + 120;
     std::vector<int32_t> noise(static_cast<size_t>(side) * side);
     for (int32_t& n : noise) n = random.Between(0, 255);
     std::vector<uint8_t> scene(noise.size());
@@ -55,8 +56,8 @@ Clip RandomClip(int32_t width, int32_t height, uint64_t seed) {
         std::vector<uint8_t> samples(static_cast<size_t>(width) * height);
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
-                const int32_t sx = x + 20 + 3 * n;
-                const int32_t sy = y + 20 - 2 * n;
+                const int32_t sx = x + 60 + dx * n;
+                const int32_t sy = y + 60 + dy * n;
                 const bool in_square = x >= width / 3 + 5 * n && x < width / 3 + 5 * n + 40 && y >= height / 4 &&
                                        y < height / 4 + 30;
                 const int32_t value = in_square ? 255 - scene[static_cast<size_t>(y + 3) * side + x + 7 - 5 * n]
@@ -151,7 +152,9 @@ void ExpectFinestWhenReadAsWhole(const Clip& clip, const Part& part, int32_t blo
         std::vector<int32_t> order(field.vectors.size());
         std::iota(order.begin(), order.end(), 0);
         SeededRandom random(static_cast<uint64_t>(block) * 31 + neighbour_index);
-        for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[static_cast<size_t>(random.Between(0, static_cast<int>(i) - 1))]);
+        for (size_t i = order.size(); i > 1; --i) {
+            std::swap(order[i - 1], order[static_cast<size_t>(random.Between(0, static_cast<int>(i) - 1))]);
+        }
         const BlockShifts shifts = ShiftsOf(field, FindLazyVector, &finest);
         const int32_t rows = current.levels[0].height;
         for (size_t i = 0; i < order.size() * 2 / 3; ++i) {
@@ -188,7 +191,8 @@ TEST_P(FinestWhenRead, GivesTheWholeSearchsVectors) {
     if (clip.frames.empty()) GTEST_SKIP() << "no sample footage or ffmpeg";
     for (const Part part : {Part{0, 1}, Part{0, 2}, Part{1, 2}}) {
         for (const int32_t block : {16, 12, 7}) {
-            SCOPED_TRACE(testing::Message() << "rows from " << part.first << " by " << part.step << ", block " << block);
+            SCOPED_TRACE(testing::Message() << "rows from " << part.first << " by " << part.step << ", block "
+                                            << block);
             ExpectFinestWhenReadAsWhole(clip, part, block);
         }
     }
@@ -227,6 +231,53 @@ TEST(FinestWhenRead, NeighbourMotionAsTheWholeSearchFindsIt) {
             FindEveryLazyVector(*read.next_finest);
             EXPECT_EQ(read.previous->vectors, whole.previous->vectors);
             EXPECT_EQ(read.next->vectors, whole.next->vectors);
+        }
+    }
+}
+
+// The finest levels have narrow margins; a block that reaches past them is
+// gathered as a margin as wide as the search's reach would hold it: the
+// same vectors as from such pyramids, on pans fast enough to match blocks
+// far past the picture's edge.
+TEST(FinestWhenRead, NarrowMarginsGiveTheVectorsOfWideOnes) {
+    for (const auto& [dx, dy] : {std::pair{23, -17}, std::pair{-25, 25}, std::pair{3, -2}}) {
+        const Clip clip = RandomClip(500, 300, 11, dx, dy);
+        const MotionSettings settings;
+        const int32_t levels = PyramidLevels(clip.width, settings);
+        auto pyramids = [&](size_t n, bool wide) {
+            LumaPyramid pyramid;
+            BuildLumaPyramid(clip.frames[n].data(), clip.width, clip.height, clip.width, settings, &pyramid);
+            if (!wide) return pyramid;
+            std::vector<int32_t> margins;
+            for (int32_t l = 0; l <= levels; ++l) margins.push_back(ReachAtLevel(l, levels, settings));
+            BuildLumaLevels(LumaSource::Pixels(clip.frames[n].data(), clip.width), clip.width, clip.height,
+                            settings.despike, margins.data(), levels + 1, pyramid.levels.data());
+            return pyramid;
+        };
+        const LumaPyramid current = pyramids(1, false);
+        const LumaPyramid wide_current = pyramids(1, true);
+        ASSERT_LT(current.levels[0].margin, wide_current.levels[0].margin);
+        int64_t past_margin = 0;
+        for (const size_t n : {size_t{0}, size_t{2}}) {
+            std::vector<MotionField> coarse;
+            MotionField narrow;
+            MotionField wide;
+            EstimateMotion(current, pyramids(n, false), settings, &coarse, &narrow);
+            EstimateMotion(wide_current, pyramids(n, true), settings, &coarse, &wide);
+            EXPECT_EQ(narrow.vectors, wide.vectors) << "pan " << dx << ", " << dy << ", neighbour " << n;
+            for (int32_t row = 0; row < narrow.rows; ++row) {
+                for (int32_t column = 0; column < narrow.columns; ++column) {
+                    const MotionVector v = narrow.At(column, row);
+                    const int32_t x = column * settings.block + v.dx;
+                    const int32_t y = row * settings.block + v.dy;
+                    const int32_t m = current.levels[0].margin;
+                    past_margin += x < -m || y < -m || x + settings.block > clip.width + m ||
+                                   y + settings.block > clip.height + m;
+                }
+            }
+        }
+        if (std::abs(dx) > 20) {
+            EXPECT_GT(past_margin, 0) << "pan " << dx << ", " << dy;
         }
     }
 }
