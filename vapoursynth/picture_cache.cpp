@@ -97,8 +97,7 @@ size_t PictureCache::Pictures() const {
 PictureCache::Hold::~Hold() {
     if (!counted_) return;
     const std::lock_guard<std::mutex> lock(cache_->mutex_);
-    const auto entry = std::find_if(cache_->entries_.begin(), cache_->entries_.end(),
-                                    [this](const Entry& e) { return e.frame == frame_; });
+    const auto entry = cache_->Find(frame_);
     if (entry == cache_->entries_.end()) return;
     --entry->holders;
     if (entry->holders == 0 && entry->waiting == 0) cache_->Retire(entry);
@@ -139,10 +138,7 @@ std::array<CachedFrame, 3> PictureCache::GetForCall(const std::array<int, 3>& fr
 
 CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& convert, bool wait) {
     std::unique_lock<std::mutex> lock(mutex_);
-    const auto find = [&] {
-        return std::find_if(entries_.begin(), entries_.end(),
-                            [frame](const Entry& entry) { return entry.frame == frame; });
-    };
+    const auto find = [&] { return Find(frame); };
     if (find() != entries_.end()) {
         if (!wait && !find()->converted) return {};
         converted_.wait(lock, [&] { return find() == entries_.end() || find()->converted; });
@@ -191,6 +187,45 @@ CachedFrame PictureCache::Get(int frame, int caller, const FrameConversion& conv
     lock.unlock();
     converted_.notify_all();
     return converted;
+}
+
+bool PictureCache::ConvertAhead(int frame, const FrameConversion& convert) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto find = [&] { return Find(frame); };
+    // A frame that no call has asked for yet takes no other picture's place.
+    if (find() != entries_.end() || entries_.size() >= capacity_) return false;
+    entries_.push_back({frame, nullptr, nullptr, ++uses_, false, 0, CallsOf(frame), {}});
+    lock.unlock();
+
+    // Made and converted outside the lock, as in Get.
+    Buffers made;
+    FieldDecision decision;
+    try {
+        made.luma = TakeLuma();
+        made.picture = buffers_->Take();
+        decision = convert(made.picture.get(), made.luma.get());
+    } catch (...) {
+        buffers_->GiveBack(std::move(made.picture));
+        spare_lumas_.GiveBack(std::move(made.luma));
+        lock.lock();
+        entries_.erase(find());
+        lock.unlock();
+        converted_.notify_all();
+        return false;
+    }
+    lock.lock();
+    const auto entry = find();
+    entry->picture = std::move(made.picture);
+    entry->luma = std::move(made.luma);
+    entry->decision = decision;
+    entry->converted = true;
+    lock.unlock();
+    converted_.notify_all();
+    return true;
+}
+
+std::vector<PictureCache::Entry>::iterator PictureCache::Find(int frame) {
+    return std::find_if(entries_.begin(), entries_.end(), [frame](const Entry& entry) { return entry.frame == frame; });
 }
 
 PictureCache::Buffers PictureCache::TakeUnused() {

@@ -120,6 +120,15 @@ public:
     // here already.
     std::array<CachedFrame, 3> GetForCall(const std::array<int, 3>& frames, const CallConversion& convert);
 
+    // Converts frame `frame` before any call asks for it (a frame call of
+    // an earlier frame does it on a thread of its own, so that the call that
+    // reads it first finds it made), unless it is here or being converted
+    // already, or the cache is full. It stays for its three calls as if one
+    // of them had made it; those that come while it is being converted wait
+    // for it. A conversion that fails leaves nothing (the calls convert it
+    // themselves). Tells whether it converted the frame.
+    bool ConvertAhead(int frame, const FrameConversion& convert);
+
     // The most pictures kept from now on, for a host whose thread count
     // changes: those beyond it that nobody holds are let go, oldest first.
     void SetCapacity(size_t capacity);
@@ -184,6 +193,8 @@ private:
         std::unique_ptr<PictureLuma> luma;
     };
 
+    // With the lock held: the entry of frame `frame`, or the end.
+    std::vector<Entry>::iterator Find(int frame);
     // With the lock held: the buffers of an entry that nobody holds, taken
     // out of the cache, once it is full; else none.
     Buffers TakeUnused();

@@ -6,7 +6,10 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "engine/thresholds.h"
 #include "frame_host/field_judgement.h"
@@ -53,6 +56,7 @@ struct RepairInstance {
     Spares<std::unique_ptr<NeighbourScratch>> neighbour_scratch;  // with motion
     std::atomic<int> calls_running{0};
     std::atomic<int> frames_asked{0};  // asked for and not yet made, or failed
+    std::atomic<int> last_asked{-2};   // the frame asked for last
     std::atomic<int64_t> call_nanoseconds{0};  // how long a frame call takes lately (a running mean)
 };
 
@@ -169,7 +173,87 @@ NeighbourFrames NeighboursOf(int n, const VSVideoInfo& info) {
     return {{std::max(n - 1, 0), n, std::min(n + 1, info.numFrames - 1)}};
 }
 
-const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx, VSCore* core,
+// Converts `frame` into `picture`, builds its pyramids into `luma` with
+// motion, and decides how it goes: a function of the frame alone, whichever
+// call makes it.
+FieldDecision ConvertFrame(const RepairInstance* d, const VSFrame* frame, PixelYC* picture, PictureLuma* luma,
+                           const VSAPI* vsapi) {
+    const ClipFormat& format = d->format;
+    const FrameScales& scales = ScalesOf(format, frame, vsapi);
+    const ReadPlanes planes = PlanesOf(frame, format.planes, vsapi);
+    const FieldDecision decision = ConvertAndDecide(
+        d->host, RequestOf(d->settings, FieldBased(frame, vsapi)), format.layout.chroma_shift_y, d->info.width,
+        d->info.height, picture, nullptr,
+        [&](ChromaRows rows) { SamplesToPicture(format.layout, scales, planes, picture, nullptr, rows); });
+    // Built once here, for the three frame calls that align this picture, as
+    // the frame's own field mode wants them, from the frame's luma samples.
+    if (d->choices.motion) {
+        const SearchLumaMap& search =
+            &scales == &format.full ? format.full_search_luma : format.limited_search_luma;
+        const LumaSource source{nullptr, planes.rows[0], planes.stride[0],
+                                static_cast<int>(format.layout.bytes_per_sample), &search};
+        BuildPictureLuma(source, d->info.width, d->info.height, decision.by_field, d->choices.motion_settings,
+                         luma);
+    }
+    return decision;
+}
+
+// Whether the call of frame `n` asks for the frame after its next too and
+// converts it on a thread of its own while it filters, as rokina reads and
+// converts frames ahead of its frame calls: when frames are asked for in
+// order, and the host's threads leave cores idle (with every core busy the
+// thread would only take a call's place). The call of the frame after then
+// finds its newest neighbour made. (Not under Windows: there, in VapourSynth's
+// core for Windows under Wine, a thread that ends can wait forever to finish
+// ending.)
+bool ConvertsAhead(RepairInstance* d, int n, int threads) {
+#ifdef _WIN32
+    static_cast<void>(d), static_cast<void>(n), static_cast<void>(threads);
+    return false;
+#else
+    const bool in_order = d->last_asked.exchange(n) == n - 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return in_order && n + 2 < d->info.numFrames && 2 * static_cast<unsigned>(std::max(threads, 1)) <= cores;
+#endif
+}
+
+// A frame call's frame data when it converts the frame after its next.
+char converts_ahead;
+
+// The frame after the next one, converted into the cache on a thread of its
+// own while the call filters; joined when the call ends.
+class ConversionAhead {
+public:
+    ConversionAhead(RepairInstance* d, int frame, VSFrameContext* frame_ctx, const VSAPI* vsapi)
+        : vsapi_(vsapi), frame_(vsapi->getFrameFilter(frame, d->node, frame_ctx)) {
+        try {
+            thread_ = std::thread([this, d, frame] {
+                try {
+                    d->pictures.ConvertAhead(frame, [&](PixelYC* picture, PictureLuma* luma) {
+                        return ConvertFrame(d, frame_, picture, luma, vsapi_);
+                    });
+                } catch (const std::exception&) {
+                    // Nothing made: the call of the frame converts it itself.
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread: the call of the frame converts it itself.
+        }
+    }
+    ConversionAhead(const ConversionAhead&) = delete;
+    ConversionAhead& operator=(const ConversionAhead&) = delete;
+    ~ConversionAhead() {
+        if (thread_.joinable()) thread_.join();
+        vsapi_->freeFrame(frame_);
+    }
+
+private:
+    const VSAPI* const vsapi_;
+    const VSFrame* const frame_;
+    std::thread thread_;
+};
+
+const VSFrame* RepairFrameOf(RepairInstance* d, int n, bool ahead, VSFrameContext* frame_ctx, VSCore* core,
                              const VSAPI* vsapi) {
     const NeighbourFrames neighbours = NeighboursOf(n, d->info);
     const VSFrame* frames[3] = {};
@@ -184,30 +268,15 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
         }
     } const release{frames, vsapi};
 
+    // Before this call's own pictures, which the calls before it made
+    // already when they converted ahead.
+    std::optional<ConversionAhead> conversion_ahead;
+    if (ahead) conversion_ahead.emplace(d, n + 2, frame_ctx, vsapi);
     FrameChoices choices = d->choices;
     const ClipFormat& format = d->format;
     std::array<CachedFrame, 3> pictures = d->pictures.GetForCall(
-        neighbours.numbers, [&](int i, PixelYC* picture, PictureLuma* luma) {
-            const VSFrame* frame = frames[i];
-            const FrameScales& scales = ScalesOf(format, frame, vsapi);
-            const ReadPlanes planes = PlanesOf(frame, format.planes, vsapi);
-            const FieldDecision decision = ConvertAndDecide(
-                d->host, RequestOf(d->settings, FieldBased(frame, vsapi)), format.layout.chroma_shift_y,
-                d->info.width, d->info.height, picture, nullptr,
-                [&](ChromaRows rows) { SamplesToPicture(format.layout, scales, planes, picture, nullptr, rows); });
-            // Built once here, for the three frame calls that align this
-            // picture, as the frame's own field mode wants them, from the
-            // frame's luma samples.
-            if (choices.motion) {
-                const SearchLumaMap& search =
-                    &scales == &format.full ? format.full_search_luma : format.limited_search_luma;
-                const LumaSource source{nullptr, planes.rows[0], planes.stride[0],
-                                        static_cast<int>(format.layout.bytes_per_sample), &search};
-                BuildPictureLuma(source, d->info.width, d->info.height,
-                                 decision.by_field, choices.motion_settings, luma);
-            }
-            return decision;
-        });
+        neighbours.numbers,
+        [&](int i, PixelYC* picture, PictureLuma* luma) { return ConvertFrame(d, frames[i], picture, luma, vsapi); });
     // The filter reads the frame's picture as it is and writes into these.
     PictureBuffer edit = d->edits.Take();
     PictureBuffer temp = d->edits.Take();
@@ -300,7 +369,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, VSFrameContext* frame_ctx
     return output;
 }
 
-const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance_data, void**,
+const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance_data, void** frame_data,
                                     VSFrameContext* frame_ctx, VSCore* core, const VSAPI* vsapi) {
     auto* d = static_cast<RepairInstance*>(instance_data);
     const NeighbourFrames neighbours = NeighboursOf(n, d->info);
@@ -311,7 +380,9 @@ const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance
         vsapi->getCoreInfo(core, &core_info);
         d->pictures.SetCapacity(CachedPictures(core_info.numThreads));
         ++d->frames_asked;
-        for (int i = neighbours.numbers[0]; i <= neighbours.numbers[2]; ++i) {
+        const bool ahead = ConvertsAhead(d, n, core_info.numThreads);
+        *frame_data = ahead ? &converts_ahead : nullptr;
+        for (int i = neighbours.numbers[0]; i <= neighbours.numbers[2] + (ahead ? 1 : 0); ++i) {
             vsapi->requestFrameFilter(i, d->node, frame_ctx);
         }
         return nullptr;
@@ -326,7 +397,7 @@ const VSFrame* VS_CC RepairGetFrame(int n, int activation_reason, void* instance
     const auto start = std::chrono::steady_clock::now();
     const VSFrame* output = nullptr;
     try {
-        output = RepairFrameOf(d, n, frame_ctx, core, vsapi);
+        output = RepairFrameOf(d, n, *frame_data == &converts_ahead, frame_ctx, core, vsapi);
     } catch (const std::exception& e) {
         vsapi->setFilterError(("Repair: frame " + std::to_string(n) + ": " + e.what()).c_str(),
                               frame_ctx);

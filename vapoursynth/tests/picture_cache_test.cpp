@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,44 @@ TEST(PictureCache, ConvertsEachFrameOnceAndLetsItGoAfterItsThreeCalls) {
     }
 }
 
+// A frame converted ahead of its calls (as a call of an earlier frame does
+// it on a thread of its own): its three calls find it made, it leaves after
+// them as any other, and it is not converted again. A frame here already,
+// one that the cache has no room for, and one whose conversion fails are
+// not converted ahead; after the failure the calls convert it themselves.
+TEST(PictureCache, ConvertsAFrameAheadOnceForItsCalls) {
+    constexpr int kFrames = 12;
+    Memory memory;
+    PictureCache cache(4, kFrames, &memory.pool);
+    std::vector<std::atomic<int>> conversions(kFrames);
+    Findings findings;
+    const auto ahead = [&](int frame) {
+        return cache.ConvertAhead(frame, [&](PixelYC* picture, PictureLuma* luma) {
+            conversions[static_cast<size_t>(frame)]++;
+            if (luma == nullptr) findings.Add("no pyramids to build for frame " + std::to_string(frame));
+            for (size_t p = 0; p < kPixels; ++p) picture[p] = Sample(frame, p);
+            return FieldDecision{frame % 2 == 1, FieldReason::kPicture, frame};
+        });
+    };
+    const auto failing = [](PixelYC*, PictureLuma*) -> FieldDecision { throw std::bad_alloc(); };
+
+    FrameCall(cache, memory.pool, 0, kFrames, conversions, findings);  // frames 0 and 1 stay for their calls
+    EXPECT_TRUE(ahead(2));
+    EXPECT_FALSE(ahead(2)) << "here already";
+    EXPECT_FALSE(ahead(1)) << "here already";
+    EXPECT_TRUE(ahead(3));
+    EXPECT_FALSE(ahead(4)) << "the cache is full";
+    EXPECT_EQ(cache.Pictures(), 4u);
+    for (int n = 1; n <= 3; ++n) FrameCall(cache, memory.pool, n, kFrames, conversions, findings);
+    EXPECT_EQ(cache.Pictures(), 2u) << "frames 3 and 4 wait for their calls";
+    EXPECT_FALSE(cache.ConvertAhead(6, failing));
+    EXPECT_EQ(cache.Pictures(), 2u) << "the failed frame left nothing";
+    for (int n = 4; n < kFrames; ++n) FrameCall(cache, memory.pool, n, kFrames, conversions, findings);
+    EXPECT_EQ(findings.All(), "");
+    for (int f = 0; f < kFrames; ++f) EXPECT_EQ(conversions[static_cast<size_t>(f)].load(), 1) << "frame " << f;
+    EXPECT_EQ(cache.Pictures(), 0u);
+}
+
 // Pictures whose calls have not all come (here the odd frames' calls never
 // do) stay while there is room. A cache made smaller (the host's thread
 // count went down) lets its oldest go that nobody holds, and converts them
@@ -192,7 +231,8 @@ TEST(Spares, LetGoOfThoseUnusedForAWhileBeyondTheNamed) {
     EXPECT_EQ(spares.Take(), nullptr);
 }
 
-// Calls of neighbouring frames on many threads at once, with caches from
+// Calls of neighbouring frames on many threads at once, half of them
+// converting a frame ahead meanwhile, with caches from
 // the plugin's size for them down to one that is too small for the pictures
 // held, so that pictures are waited for, shared, evicted and converted
 // again. Under ThreadSanitizer a race ends it with a report.
@@ -210,7 +250,20 @@ TEST(PictureCache, CallsOnManyThreadsEachGetTheirFrames) {
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&] {
                 for (int n = next++; n < kFrames; n = next++) {
+                    // Every other call converts the frame after its next
+                    // on a thread of its own meanwhile, as the plugin's do.
+                    std::thread ahead;
+                    if (n % 2 == 0 && n + 2 < kFrames) {
+                        ahead = std::thread([&, n] {
+                            cache.ConvertAhead(n + 2, [&](PixelYC* picture, PictureLuma*) {
+                                conversions[static_cast<size_t>(n + 2)]++;
+                                for (size_t p = 0; p < kPixels; ++p) picture[p] = Sample(n + 2, p);
+                                return FieldDecision{(n + 2) % 2 == 1, FieldReason::kPicture, n + 2};
+                            });
+                        });
+                    }
                     FrameCall(cache, memory.pool, n, kFrames, conversions, findings);
+                    if (ahead.joinable()) ahead.join();
                     memory.pool.Trim(3 * kThreads, {});
                 }
             });
