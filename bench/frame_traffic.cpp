@@ -28,6 +28,7 @@
 #include "bench/synthetic_clip.h"
 #include "cli/frame_codec.h"
 #include "engine/engine.h"
+#include "frame_host/field_judgement.h"
 #include "frame_host/filter_host.h"
 #include "frame_host/repair_frame.h"
 #include "host/registration.h"
@@ -59,7 +60,7 @@ public:
                 samples_[i][p] = static_cast<uint8_t>(std::clamp(clip_.frames[i][p].y / 16 + 16, 0, 255));
             }
             pictures_[i].resize(pixels);
-            codec_.to_picture(samples_[i].data(), pictures_[i].data(), nullptr, ChromaRows::kFrame);
+            codec_.to_picture(samples_[i].data(), pictures_[i].data(), nullptr, ChromaRows::kFrame, {});
             BuildPictureLuma(pictures_[i].data(), kWidth, kHeight, false, MotionSettings{}, &luma_[i]);
         }
         edit_.resize(pixels);
@@ -80,7 +81,7 @@ public:
 
     // As rokina converts a frame: into its picture alone, which the frame
     // call reads as it is.
-    void Convert() { codec_.to_picture(samples_[1].data(), pictures_[1].data(), nullptr, ChromaRows::kFrame); }
+    void Convert() { codec_.to_picture(samples_[1].data(), pictures_[1].data(), nullptr, ChromaRows::kFrame, {}); }
 
     // As rokina builds them: from the frame's luma samples.
     void BuildLuma() {
@@ -93,9 +94,17 @@ public:
     // result settled and stored back into the samples band by band.
     void Repair(Path path) {
         std::copy(samples_[1].begin(), samples_[1].end(), work_samples_.begin());
-        codec_.to_picture(work_samples_.data(), pictures_[1].data(), nullptr, ChromaRows::kFrame);
+        const FilterHost& host = path == Path::kCopies ? plugin_ : linked_;
+        // An Ip frame: its picture judged as the conversion writes it.
+        const FieldDecision decision = ConvertAndDecide(
+            host, {FieldRule::kFromPicture, FieldReason::kPicture}, 1, kWidth, kHeight, pictures_[1].data(), nullptr,
+            [&](ChromaRows rows, const ConvertedRows& converted) {
+                codec_.to_picture(work_samples_.data(), pictures_[1].data(), nullptr, rows, converted);
+            });
         FramePictures pictures{pictures_[0].data(), pictures_[1].data(), pictures_[2].data(), kWidth, kHeight, 1, 3};
         FrameChoices choices;
+        choices.fields = decision.by_field;
+        choices.judged_not_combed = JudgedNotCombed(decision);
         choices.motion = path != Path::kMotionOff;
         choices.changed_chunks_read = true;  // as rokina's store
         if (choices.motion) {
@@ -104,7 +113,7 @@ public:
         }
         uint8_t* samples = work_samples_.data();
         const PixelYC* original = pictures_[1].data();
-        const FrameResult result = RepairFrame(path == Path::kCopies ? plugin_ : linked_, pictures, choices, edit_.data(), temp_.data(),
+        const FrameResult result = RepairFrame(host, pictures, choices, edit_.data(), temp_.data(),
                     &scratch_, [&](int32_t row_begin, int32_t row_end, const PixelYC* picture,
                                    const ChangedChunks* changed) {
                         if (changed == nullptr) return;
@@ -179,8 +188,10 @@ std::vector<StageBytes> FramePathBytes(const Frames& f, Path path) {
         stages.push_back({"edit copy", 2 * picture});
     }
     // The frame's comb judgement (the interlace check box is on, and an Ip
-    // frame is not judged by its picture before) reads the picture's luma.
-    stages.push_back({"comb judgement", picture});
+    // frame's picture decides) reads each band of the picture as the
+    // conversion has written it, in the cache; the frame call need not judge
+    // it again.
+    stages.push_back({"comb judgement", 0});
     // The column pass reads the source picture; the row pass resolves each
     // row's marks while it is in the cache. The linked engine works in a
     // few rows in the cache and writes only the changed chunks of its

@@ -15,8 +15,9 @@ FrameCodec Y4mCodec(const Y4mFormat& format) {
     codec.width = format.width;
     codec.height = format.height;
     codec.frame_bytes = layout.frame_bytes;
-    codec.to_picture = [layout, scales](const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows rows) {
-        SamplesToPicture(layout, *scales, samples, picture, copy, rows);
+    codec.to_picture = [layout, scales](const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows rows,
+                                        const ConvertedRows& converted) {
+        SamplesToPicture(layout, *scales, samples, picture, copy, rows, converted);
     };
     auto search_luma = std::make_shared<const SearchLumaMap>(MakeSearchLumaMap(scales->luma.to_yc));
     codec.luma_source = [layout, search_luma](const uint8_t* samples) {
@@ -39,7 +40,9 @@ FrameCodec RawCodec(int32_t width, int32_t height) {
     codec.height = height;
     codec.frame_bytes = pixels * kRawBytesPerPixel;
     // Each pixel has chroma of its own: no rows to choose.
-    codec.to_picture = [pixels](const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows) {
+    // Its rows are told of by none: a reader takes the picture once it is written.
+    codec.to_picture = [pixels](const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows,
+                                const ConvertedRows&) {
         RawToPicture(samples, pixels, picture);
         if (copy != nullptr) RawToPicture(samples, pixels, copy);
     };

@@ -8,6 +8,7 @@
 #include "motion/luma_plane.h"
 #include "video/changed_chunks.h"
 #include "video/fields.h"
+#include "video/picture_conversion.h"
 #include "video/y4m_format.h"
 
 // How the frames of one stream travel between their samples and the filter's
@@ -18,7 +19,10 @@ struct FrameCodec {
     size_t frame_bytes = 0;
     // samples -> picture (width x height pixels, rows width apart), and the
     // same into `copy` when given. Pixels take the chroma rows that `rows` says.
-    std::function<void(const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows rows)> to_picture;
+    // `converted` (when not empty) hears of the rows written as they are.
+    std::function<void(const uint8_t* samples, PixelYC* picture, PixelYC* copy, ChromaRows rows,
+                       const ConvertedRows& converted)>
+        to_picture;
     // Where the motion search takes the frame's luma from: its luma samples
     // (a sixth of the picture's bytes at 8 bits); empty: from the picture.
     std::function<LumaSource(const uint8_t* samples)> luma_source;

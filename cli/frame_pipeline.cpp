@@ -278,8 +278,10 @@ private:
                     if (!images.picture) images.picture = std::make_unique_for_overwrite<PixelYC[]>(Pixels());
                     PixelYC* const picture = images.picture.get();
                     slot.decision = ConvertAndDecide(host_, choose_(slot.tags), choices_.chroma_shift_y, codec_.width,
-                                                     codec_.height, picture, nullptr, [&](ChromaRows rows) {
-                                                         codec_.to_picture(slot.samples.get(), picture, nullptr, rows);
+                                                     codec_.height, picture, nullptr,
+                                                     [&](ChromaRows rows, const ConvertedRows& converted) {
+                                                         codec_.to_picture(slot.samples.get(), picture, nullptr, rows,
+                                                                           converted);
                                                      });
                     images.chroma_rows = ChromaRowsOf(slot.decision);
                     // Built once here, not by each of the three frame calls that align with this picture.

@@ -47,7 +47,7 @@ const PixelYC* EditorClip::Picture(int32_t frame) {
     if (!slot->image) slot->image = std::make_unique<PixelYC[]>(image_pixels());
     const size_t pixels = static_cast<size_t>(width()) * static_cast<size_t>(height());
     std::vector<PixelYC> picture(pixels), copy(pixels);
-    codec_.to_picture(samples(frame).data(), picture.data(), copy.data(), ChromaRows::kFrame);  // the editor hands whole frames
+    codec_.to_picture(samples(frame).data(), picture.data(), copy.data(), ChromaRows::kFrame, {});  // the editor hands whole frames
     std::fill_n(slot->image.get(), image_pixels(), kStale);
     for (int32_t r = 0; r < height(); ++r) {
         std::copy_n(picture.data() + static_cast<size_t>(r) * static_cast<size_t>(width()), width(),

@@ -8,6 +8,7 @@
 #include "engine/thresholds.h"
 #include "host/pixel_yc.h"
 #include "video/fields.h"
+#include "video/picture_conversion.h"
 
 // The comb judgement of the filter on `picture` (width x height pixels, rows
 // width apart) with the host's settings, the one the filter makes itself
@@ -23,11 +24,46 @@ FieldDecision JudgePicture(const FilterHost& host, const PixelYC* picture, int32
 FieldDecision JudgePicture(const PixelYC* picture, int32_t width, int32_t height, int32_t stride,
                            const Thresholds& thresholds, int32_t comb_count_track);
 
+// The comb judgement of JudgePicture taken band by band while the picture's
+// rows are being written, each band while it is still in the cache, instead
+// of in one sweep of the whole picture afterwards: the same count, as the
+// rows a hit depends on (three above and three below) are judged together.
+class BandedJudgement {
+public:
+    // A picture of width x height pixels, rows `stride` apart.
+    BandedJudgement(const FilterHost& host, const PixelYC* picture, int32_t width, int32_t height, int32_t stride);
+    // Rows [0, rows) of the picture are final (rows grows from one call to the next).
+    void RowsWritten(int32_t rows);
+    // The judgement, once every row has been written (kDefault with the comb judgement off).
+    FieldDecision Decision();
+
+private:
+    void JudgeHitRows(int32_t end);
+
+    const PixelYC* picture_;
+    int32_t width_;
+    int32_t height_;
+    int32_t stride_;
+    bool on_;
+    Thresholds thresholds_{};
+    int32_t comb_count_track_ = 0;
+    int32_t judged_;  // the hits of rows before this one are counted
+    int32_t hits_ = 0;
+    bool failed_ = false;
+};
+
 // Converts one frame's picture for its frame call and decides how it goes:
 // as `request` says, or from the picture, which is then converted with whole
 // frames' chroma rows, judged, and given its fields' own where it is
 // combed. `convert` fills the picture (and the copy, when not null) with the
-// chroma rows it is given.
+// chroma rows it is given, and tells `converted` (which may be empty) of the
+// rows it has written as it goes, for the judgement to read them from the
+// cache; the rows it does not tell of are judged once it returns.
+using ConvertPicture = std::function<void(ChromaRows rows, const ConvertedRows& converted)>;
+FieldDecision ConvertAndDecide(const FilterHost& host, const FieldRequest& request, int chroma_shift_y,
+                               int32_t width, int32_t height, PixelYC* picture, PixelYC* copy,
+                               const ConvertPicture& convert);
+// The same with a `convert` that tells of no rows: the picture is judged once it is written.
 FieldDecision ConvertAndDecide(const FilterHost& host, const FieldRequest& request, int chroma_shift_y,
                                int32_t width, int32_t height, PixelYC* picture, PixelYC* copy,
                                const std::function<void(ChromaRows rows)>& convert);

@@ -38,7 +38,7 @@ int16_t RoundedMean(int64_t sum, int64_t n) {
 // pixel), then every pixel written whole, from its luma sample and the
 // chroma it shares, into the picture and the copy.
 void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
-                     PixelYC* picture, PixelYC* copy, ChromaRows rows) {
+                     PixelYC* picture, PixelYC* copy, ChromaRows rows, const ConvertedRows& rows_done) {
     const auto width = static_cast<size_t>(layout.width);
     const auto chroma_width = static_cast<size_t>(layout.chroma_width);
     const int bytes = static_cast<int>(layout.bytes_per_sample);
@@ -65,6 +65,7 @@ void PlanesToPicture(const FrameLayout& layout, const FrameScales& scales, const
         const size_t first = PixelIndex(layout, r, 0);
         LumaPixelRow(planes.rows[0] + r * planes.stride[0], bytes, scales.luma, cb_cr, width, layout.chroma_shift_x,
                      picture + first, copy != nullptr ? copy + first : nullptr);
+        if (rows_done && ((r + 1) % kConvertedBandRows == 0 || r + 1 == layout.height)) rows_done(r + 1);
     }
 }
 
@@ -206,13 +207,13 @@ FrameScales MakeFrameScales(const Y4mFormat& format) {
 }
 
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
-                      PixelYC* picture, PixelYC* copy, ChromaRows rows) {
-    PlanesToPicture(layout, scales, planes, picture, copy, rows);
+                      PixelYC* picture, PixelYC* copy, ChromaRows rows, const ConvertedRows& rows_done) {
+    PlanesToPicture(layout, scales, planes, picture, copy, rows, rows_done);
 }
 
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
-                      PixelYC* picture, PixelYC* copy, ChromaRows rows) {
-    SamplesToPicture(layout, scales, PackedPlanes(layout, samples), picture, copy, rows);
+                      PixelYC* picture, PixelYC* copy, ChromaRows rows, const ConvertedRows& rows_done) {
+    SamplesToPicture(layout, scales, PackedPlanes(layout, samples), picture, copy, rows, rows_done);
 }
 
 void StoreChangedSamples(const FrameLayout& layout, const FrameScales& scales,

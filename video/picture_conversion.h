@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "host/pixel_yc.h"
 #include "video/changed_chunks.h"
@@ -38,15 +39,25 @@ Planes<Byte> PackedPlanes(const FrameLayout& layout, Byte* samples) {
     return {{samples, cb, cb + layout.chroma_bytes}, {luma_stride, chroma_stride, chroma_stride}};
 }
 
+// Told while a picture is being written that its rows [0, rows) are final,
+// so that a reader can take them band by band while they are in the cache.
+using ConvertedRows = std::function<void(int32_t rows)>;
+// The rows between two such reports of the conversion (the last band may be shorter).
+inline constexpr int32_t kConvertedBandRows = 32;
+
 // Fills `picture` (width x height pixels, rows width apart) from a frame's
 // samples, and `copy` too when given (in the same pass, each row while it is
 // still in the cache). Each chroma sample is repeated to every pixel that
 // shares it, the rows that share one as `rows` says (a frame filtered by
-// field takes its fields' own); a mono frame gets chroma 0.
+// field takes its fields' own); a mono frame gets chroma 0. `converted`,
+// when given, hears of every kConvertedBandRows rows written, and of the
+// last row.
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const uint8_t* samples,
-                      PixelYC* picture, PixelYC* copy = nullptr, ChromaRows rows = ChromaRows::kFrame);
+                      PixelYC* picture, PixelYC* copy = nullptr, ChromaRows rows = ChromaRows::kFrame,
+                      const ConvertedRows& converted = {});
 void SamplesToPicture(const FrameLayout& layout, const FrameScales& scales, const ReadPlanes& planes,
-                      PixelYC* picture, PixelYC* copy = nullptr, ChromaRows rows = ChromaRows::kFrame);
+                      PixelYC* picture, PixelYC* copy = nullptr, ChromaRows rows = ChromaRows::kFrame,
+                      const ConvertedRows& converted = {});
 
 // Brings the filter's changes back into `samples`, which still hold the frame
 // that was converted to `original`. Whatever the filter left alone keeps its

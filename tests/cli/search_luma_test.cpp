@@ -27,7 +27,7 @@ TEST(SearchLuma, FromTheSamplesAsFromThePicture) {
         const size_t pixels = static_cast<size_t>(codec.width) * static_cast<size_t>(codec.height);
         std::vector<PixelYC> picture(pixels);
         std::vector<PixelYC> copy(pixels);
-        codec.to_picture(samples.data(), picture.data(), copy.data(), ChromaRows::kFrame);
+        codec.to_picture(samples.data(), picture.data(), copy.data(), ChromaRows::kFrame, {});
         MotionSettings settings;
         settings.coarsest_width = 8;  // a few levels even on these small frames
         for (const bool fields : {false, true}) {
