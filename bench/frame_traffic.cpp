@@ -41,7 +41,7 @@ constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 
 // The frame path a case runs.
-enum class Path { kShifts, kCopies, kMotionOff };
+enum class Path { kShifts, kCopies, kMotionOff, kTwoPasses };
 
 extern "C" int PluginFilter(FilterTable* table, FrameProcInfo* info) { return FilterProc(table, info); }
 
@@ -74,6 +74,8 @@ public:
         plugin_table_ = *GetFilterTable();
         plugin_table_.frame_callback = PluginFilter;
         ConnectFilter(&plugin_table_, track, check, &plugin_);
+        track[kTrackPasses] = 2;
+        ConnectFilter(GetFilterTable(), track, check, &two_passes_);
     }
 
     size_t Pixels() const { return static_cast<size_t>(kWidth) * kHeight; }
@@ -82,6 +84,22 @@ public:
     // As rokina converts a frame: into its picture alone, which the frame
     // call reads as it is.
     void Convert() { codec_.to_picture(samples_[1].data(), pictures_[1].data(), nullptr, ChromaRows::kFrame, {}); }
+
+    // The conversion of an Ip frame whose picture decides its field mode,
+    // with the comb judgement band by band as rokina takes it, or in a sweep
+    // of the whole picture after it.
+    FieldDecision ConvertAndJudge(bool by_bands) {
+        FieldDecision decision;
+        if (!by_bands) {
+            codec_.to_picture(samples_[1].data(), pictures_[1].data(), nullptr, ChromaRows::kFrame, {});
+            return JudgePicture(linked_, pictures_[1].data(), kWidth, kHeight);
+        }
+        return ConvertAndDecide(linked_, {FieldRule::kFromPicture, FieldReason::kPicture}, 1, kWidth, kHeight,
+                                pictures_[1].data(), nullptr, [&](ChromaRows rows, const ConvertedRows& converted) {
+                                    codec_.to_picture(samples_[1].data(), pictures_[1].data(), nullptr, rows,
+                                                      converted);
+                                });
+    }
 
     // As rokina builds them: from the frame's luma samples.
     void BuildLuma() {
@@ -94,7 +112,7 @@ public:
     // result settled and stored back into the samples band by band.
     void Repair(Path path) {
         std::copy(samples_[1].begin(), samples_[1].end(), work_samples_.begin());
-        const FilterHost& host = path == Path::kCopies ? plugin_ : linked_;
+        const FilterHost& host = path == Path::kCopies ? plugin_ : path == Path::kTwoPasses ? two_passes_ : linked_;
         // An Ip frame: its picture judged as the conversion writes it.
         const FieldDecision decision = ConvertAndDecide(
             host, {FieldRule::kFromPicture, FieldReason::kPicture}, 1, kWidth, kHeight, pictures_[1].data(), nullptr,
@@ -148,10 +166,11 @@ private:
     std::vector<PixelYC> temp_;
     std::vector<uint8_t> work_samples_;
     NeighbourScratch scratch_;
-    int64_t settled_pixels_[3] = {};
+    int64_t settled_pixels_[4] = {};
     FilterHost linked_;
     FilterTable plugin_table_{};
     FilterHost plugin_;
+    FilterHost two_passes_;
 };
 
 Frames& SharedFrames() {
@@ -195,7 +214,9 @@ std::vector<StageBytes> FramePathBytes(const Frames& f, Path path) {
     // The column pass reads the source picture; the row pass resolves each
     // row's marks while it is in the cache. The linked engine works in a
     // few rows in the cache and writes only the changed chunks of its
-    // result; a plug-in's filter writes the whole work picture.
+    // result; a plug-in's filter writes the whole work picture. Of two
+    // passes, the second reads the first's rows from the first's few rows
+    // in the cache, and the first writes no picture.
     stages.push_back({"filter pass", picture + (path == Path::kCopies ? picture
                                                                       : f.SettledPixels(path) * sizeof(PixelYC))});
     // The chunks the frame call marked as changed: the input picture and
@@ -226,6 +247,15 @@ void Convert(benchmark::State& state) {
     Report(state, f.SampleBytes() + f.PictureBytes());
 }
 
+void ConvertAndJudge(benchmark::State& state, bool by_bands) {
+    Frames& f = SharedFrames();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.ConvertAndJudge(by_bands).comb_hits);
+        benchmark::ClobberMemory();
+    }
+    Report(state, f.SampleBytes() + f.PictureBytes() * (by_bands ? 1 : 2));
+}
+
 void Pyramids(benchmark::State& state) {
     Frames& f = SharedFrames();
     for (auto _ : state) {
@@ -250,7 +280,8 @@ constexpr struct {
     const char* name;
 } kPaths[] = {{Path::kShifts, "motion, read through block shifts (rokina)"},
               {Path::kCopies, "motion, moved copies (a plug-in's filter)"},
-              {Path::kMotionOff, "--motion off"}};
+              {Path::kMotionOff, "--motion off"},
+              {Path::kTwoPasses, "motion, read through block shifts, --passes 2"}};
 
 // The bytes of every stage of each path, after the usual table.
 class TrafficReporter : public RatioReporter {
@@ -270,6 +301,10 @@ protected:
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Traffic/convert", Convert)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Traffic/convert, then judge the picture", ConvertAndJudge, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Traffic/convert and judge band by band", ConvertAndJudge, true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Traffic/luma pyramids", Pyramids)->Unit(benchmark::kMillisecond);
     for (const auto& path : kPaths) {
         benchmark::RegisterBenchmark((std::string("Traffic/frame path: ") + path.name).c_str(), Repair, path.path)

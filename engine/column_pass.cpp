@@ -43,23 +43,54 @@ struct PassImages {
     bool field_mode;
     Thresholds thresholds;
     ChangedRows changed;
-    // When not null, rows of `width` pixels that the pass examines and
-    // resolves work row k in (row k % kRingRows) before it copies into the
-    // work image only the chunks that `changed` marks: the host reads no
-    // more (changed.marked_chunks_read), and the rows stay in the cache.
+    // When not null, ring_rows rows of `width` pixels that the pass
+    // examines and resolves work row k in (row k % ring_rows) before it
+    // copies into the work image only the chunks that `changed` marks: the
+    // host reads no more (changed.marked_chunks_read), and the rows stay in
+    // the cache.
     PixelYC* ring = nullptr;
+    int32_t ring_rows = 0;
+    // The work image is not written at all: a second pass reads the rows
+    // from the ring (through its source_ring), and the first and last
+    // line_step rows, which pass through, from this pass's source.
+    bool keep_in_ring = false;
+    // When not null, the ring of a first pass that keeps its rows there:
+    // source rows line_step ... height - line_step - 1 are read from it (and
+    // clamped in it), the others from `source`.
+    PixelYC* source_ring = nullptr;
+    int32_t source_ring_rows = 0;
 };
 
 constexpr int32_t kRingRows = 5;  // rows k - 2 * line_step ... k
+// The rows of a first pass that a second one reads from its ring: those the
+// first has examined and not finished yet (2 * line_step + 1), and those
+// the second reads and has not finished, 6 * line_step + 1 rows back from
+// the first's newest at most (see RunTwoPasses).
+constexpr int32_t kKeptRingRows = 16;
+
+PixelYC* RingRow(PixelYC* ring, int32_t rows, int32_t width, int32_t k) {
+    return ring + static_cast<ptrdiff_t>(k % rows) * width;
+}
 
 // Where the pass examines and resolves work row k.
 PixelYC* WorkRow(const PassImages& f, int32_t k) {
-    if (f.ring != nullptr) return f.ring + static_cast<ptrdiff_t>(k % kRingRows) * f.width;
+    if (f.ring != nullptr) return RingRow(f.ring, f.ring_rows, f.width, k);
     return ImageRow(f.work, f.stride, k);
 }
 
+bool InSourceRing(const PassImages& f, int32_t row) {
+    return f.source_ring != nullptr && row >= f.line_step && row < f.height - f.line_step;
+}
+
 const PixelYC* SourceRow(const PassImages& f, int32_t row) {
+    if (InSourceRing(f, row)) return RingRow(f.source_ring, f.source_ring_rows, f.width, row);
     return ImageRow(f.source, f.stride, row);
+}
+
+// The source row that the pass clamps in place (it has own_source).
+PixelYC* OwnSourceRow(const PassImages& f, int32_t row) {
+    if (InSourceRing(f, row)) return RingRow(f.source_ring, f.source_ring_rows, f.width, row);
+    return ImageRow(f.own_source, f.stride, row);
 }
 
 NeighbourGeometry GeometryOf(const PassImages& f) { return {f.width, f.height, f.stride}; }
@@ -189,9 +220,12 @@ void ClampRow(PixelYC* row, int32_t width) {
 }
 
 void CopyRows(const PassImages& f, int32_t from, int32_t to) {
+    if (f.keep_in_ring) return;
     for (int32_t k = from; k < to; ++k) {
-        std::memcpy(ImageRow(f.work, f.stride, k), SourceRow(f, k),
-                    static_cast<size_t>(f.width) * sizeof(PixelYC));
+        PixelYC* const to_row = ImageRow(f.work, f.stride, k);
+        // A second pass whose source rows there are the first's source, edit_image, which it writes.
+        if (to_row == SourceRow(f, k)) continue;
+        std::memcpy(to_row, SourceRow(f, k), static_cast<size_t>(f.width) * sizeof(PixelYC));
     }
 }
 
@@ -252,7 +286,7 @@ private:
         const RowFindings& found = findings_[row % kWindow];
         // The examination marked the chunks that hold a negative luma.
         if (found.negative) {
-            if (f_.own_source != nullptr) ClampRow(ImageRow(f_.own_source, f_.stride, row), f_.width);
+            if (f_.own_source != nullptr) ClampRow(OwnSourceRow(f_, row), f_.width);
             f_.changed.MarkRowOfChunks(row);
         }
         f_.changed.MarkColumns(row, found.kept_from, found.kept_to);
@@ -261,7 +295,7 @@ private:
             ResolveRowMarks(table_, work, SourceRow(f_, row), f_.width, found.marks_from, found.marks_to,
                             f_.thresholds.spike_level, f_.changed, row, found.negative && f_.own_source == nullptr);
         }
-        if (f_.ring != nullptr) CopyMarkedChunks(work, row);
+        if (f_.ring != nullptr && !f_.keep_in_ring) CopyMarkedChunks(work, row);
     }
 
     void CopyMarkedChunks(const PixelYC* work, int32_t row) {
@@ -313,9 +347,15 @@ PassImages ImagesOf(const FrameProcInfo* info, const NeighbourFrame& prev_image,
 // works in (see PassImages::ring), or null (then it works in the work
 // image); given back with ReleaseRing. (No destructor: the engine has no
 // unwinding to pull in.)
-PixelYC* RingFor(const PassImages& f) {
+PixelYC* RingFor(const PassImages& f, int32_t rows = kRingRows) {
     if (!f.changed.marked_chunks_read || f.changed.chunks == nullptr || f.width <= 0) return nullptr;
-    return static_cast<PixelYC*>(AllocateScratch(CountOf(f.width) * kRingRows, sizeof(PixelYC)));
+    return static_cast<PixelYC*>(AllocateScratch(SaturatingProduct(CountOf(f.width), CountOf(rows)),
+                                                 sizeof(PixelYC)));
+}
+
+void UseRing(PassImages* f, PixelYC* ring, int32_t rows) {
+    f->ring = ring;
+    f->ring_rows = rows;
 }
 
 void ReleaseRing(PixelYC* ring) {
@@ -326,7 +366,7 @@ void RunPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame
              const NeighbourFrame& next_image, int line_step, bool field_mode,
              const Thresholds& thresholds, const ChangedRows& changed = {}, const PixelYC* source = nullptr) {
     PassImages images = ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed, source);
-    if (table != nullptr) images.ring = RingFor(images);
+    if (table != nullptr) UseRing(&images, RingFor(images), kRingRows);
     RowWisePass pass(table, images);
     for (pass.Begin(); !pass.Done();) pass.Step();
     ReleaseRing(images.ring);
@@ -336,17 +376,35 @@ void RunPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame
 // writes into edit_image (the first one's source, unless that was a read
 // only `source`), a few rows behind it: it examines a row once the first
 // pass has finished every row that row reads.
+//
+// When the host reads only the marked chunks of the result, nothing reads
+// the first pass's work image but the second pass: the first then keeps its
+// rows in a ring of kKeptRingRows rows, where the second reads them while
+// they are in the cache, and writes no row of temp_image (which then holds
+// anything). After the first pass's step on row n, the second has examined
+// the rows up to n - 4 * line_step and finished those up to n - 6 *
+// line_step; the first's next step writes row n + 1, 6 * line_step rows past
+// the oldest one the second still reads.
 void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                   const NeighbourFrame& next_image, int line_step, bool field_mode,
                   const Thresholds& thresholds, const ChangedRows& changed, const PixelYC* source) {
-    const PassImages images =
-        ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed, source);
+    static_assert(kKeptRingRows > 6 * 2, "the ring holds every row both passes read at line step 2");
+    PassImages images = ImagesOf(info, prev_image, next_image, line_step, field_mode, thresholds, changed, source);
     PassImages swapped = images;
     swapped.source = swapped.own_source = images.work;
     swapped.work = info->edit_image;
     // The second pass reads all of the first one's result; its own
     // result, the call's, holds the chunks that either of them changed.
-    swapped.ring = RingFor(swapped);
+    UseRing(&swapped, RingFor(swapped), kRingRows);
+    PixelYC* const kept = swapped.ring != nullptr ? RingFor(images, kKeptRingRows) : nullptr;
+    if (kept != nullptr) {
+        UseRing(&images, kept, kKeptRingRows);
+        images.keep_in_ring = true;
+        // The rows that pass through the first pass unchanged are its source's.
+        swapped.source = images.source;
+        swapped.source_ring = kept;
+        swapped.source_ring_rows = kKeptRingRows;
+    }
     RowWisePass first(table, images);
     RowWisePass second(table, swapped);
     const int ls = line_step;
@@ -368,6 +426,7 @@ void RunTwoPasses(const FilterTable* table, FrameProcInfo* info, const Neighbour
         catch_up();
     }
     catch_up();
+    ReleaseRing(kept);
     ReleaseRing(swapped.ring);
 }
 

@@ -341,9 +341,10 @@ TEST_F(PassEquivalence, FusedTwoPassesMatchTwoRepairPasses) {
 // in, in both fused forms; hosts settle and store only the marked ones. A
 // pass that reads a source picture and leaves it alone (with that picture
 // as a neighbour frame too, as at a clip's ends) gives the same result and
-// marks, and so does one whose host reads only the marked chunks, there.
+// marks, and so does one whose host reads only the marked chunks, there,
+// whether the pass reads a source picture or edit_image.
 TEST_F(PassEquivalence, FusedPassesMarkEveryRowAndChunkTheyChange) {
-    enum class Mode { kInPlace, kFromSource, kMarkedChunksOnly };
+    enum class Mode { kInPlace, kFromSource, kMarkedChunksOnly, kMarkedChunksInPlace };
     int64_t unmarked = 0;
     int64_t marked = 0;
     int64_t unmarked_chunks = 0;  // in marked rows
@@ -375,7 +376,8 @@ TEST_F(PassEquivalence, FusedPassesMarkEveryRowAndChunkTheyChange) {
             Image full_result;
             std::vector<uint8_t> full_flags;
             std::vector<uint8_t> full_chunks;
-            for (const Mode mode : {Mode::kInPlace, Mode::kFromSource, Mode::kMarkedChunksOnly}) {
+            for (const Mode mode :
+                 {Mode::kInPlace, Mode::kFromSource, Mode::kMarkedChunksOnly, Mode::kMarkedChunksInPlace}) {
                 SCOPED_TRACE(std::to_string(passes) + " passes, mode " + std::to_string(static_cast<int>(mode)) + "; " +
                              c.Describe());
                 PassImages images = drawn;
@@ -383,7 +385,10 @@ TEST_F(PassEquivalence, FusedPassesMarkEveryRowAndChunkTheyChange) {
                 if (picture_as_neighbour) images.prev = drawn.source;
                 const PixelYC* read = nullptr;
                 const PixelYC* prev = images.prev.data();
-                if (mode != Mode::kInPlace) {
+                const bool marked_only = mode == Mode::kMarkedChunksOnly || mode == Mode::kMarkedChunksInPlace;
+                if (mode == Mode::kMarkedChunksInPlace) {
+                    images.work = spare_temp;  // what temp_image holds does not matter
+                } else if (mode != Mode::kInPlace) {
                     images.source = spare_edit;
                     images.work = spare_temp;
                     read = source.data();
@@ -393,8 +398,7 @@ TEST_F(PassEquivalence, FusedPassesMarkEveryRowAndChunkTheyChange) {
                 FrameProcInfo info = images.Info(c);
                 std::vector<uint8_t> flags(static_cast<size_t>(std::max(c.height, 0)), 0);
                 std::vector<uint8_t> chunks(flags.size() * static_cast<size_t>(chunk_count), 0);
-                const ChangedRows changed{flags.data(), 1,           chunks.data(), chunk_count, chunk_count,
-                                          mode == Mode::kMarkedChunksOnly};
+                const ChangedRows changed{flags.data(), 1, chunks.data(), chunk_count, chunk_count, marked_only};
                 if (passes == 1) {
                     RepairPass(&table_, &info, prev, next, images.profile.data(), c.line_step, c.line_step == 2,
                                thresholds_, changed, read);
@@ -408,7 +412,9 @@ TEST_F(PassEquivalence, FusedPassesMarkEveryRowAndChunkTheyChange) {
                     full_flags = flags;
                     full_chunks = chunks;
                 } else {
-                    ASSERT_EQ(FirstDifference("source picture", c, drawn.source, source), "");
+                    if (read != nullptr) {
+                        ASSERT_EQ(FirstDifference("source picture", c, drawn.source, source), "");
+                    }
                     ASSERT_EQ(flags, full_flags);
                     ASSERT_EQ(chunks, full_chunks);
                 }
