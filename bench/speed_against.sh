@@ -7,6 +7,10 @@
 # taken in the same run. On a shared machine, more rounds steady them.
 #
 #   bench/speed_against.sh --base BUILD [--rounds N] [--frames N] [--build DIR] [--work DIR]
+#                          [--options "OPTIONS"]
+#
+# --options adds rokina options to every case of both programs (say
+# "--passes 2"); the targets are those of the defaults.
 #
 # Targets: defaults on all cores at least 1.6 x the base's frames/s; defaults
 # on one thread at most 1.4 x the time of --motion off; --motion off no
@@ -17,11 +21,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 frames=120
 rounds=5
 base=""
-more_options="--base, --rounds"
+extra=""
+more_options="--base, --rounds, --options"
 more_option() {
   case "$1" in
     --base) base="$(cd "$2" && pwd)" ;;
     --rounds) rounds="$2" ;;
+    --options) extra="$2" ;;
     *) return 1 ;;
   esac
 }
@@ -56,7 +62,7 @@ for ((round = 1; round <= rounds; round++)); do
       program="$rokina"
       [ "$side" = base ] && program="$base_rokina"
       # shellcheck disable=SC2086
-      both="$(run_times "$program" -q --threads "$threads" $options "$clip" /dev/null)"
+      both="$(run_times "$program" -q --threads "$threads" $options $extra "$clip" /dev/null)"
       times["$c|$side"]+="${both%% *} "
       cpu["$c|$side"]+="${both##* } "
     done
@@ -64,7 +70,7 @@ for ((round = 1; round <= rounds; round++)); do
 done
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-echo "$frames frames of 1920 x 1080 4:2:0 with drawn dropouts, $cores cores, $rounds interleaved rounds (medians)"
+echo "$frames frames of 1920 x 1080 4:2:0 with drawn dropouts, $cores cores, $rounds interleaved rounds (medians)${extra:+, options $extra}"
 echo "  base: $base_rokina"
 echo "  this: $rokina"
 # Processor time (user and system) is what a frame costs whatever else runs;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ struct Frame {
 
 Frame MakeFrame(const std::string& colour, int32_t width, int32_t height, Look look, uint32_t seed) {
     Y4mFormat format;
-    const std::string header =
-        "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F25:1 " + colour;
+    std::ostringstream header_text;
+    header_text << "YUV4MPEG2 W" << width << " H" << height << " F25:1 " << colour;
+    const std::string header = header_text.str();
     EXPECT_EQ(ParseY4mHeader(header, &format), "") << header;
     Frame frame{LayoutOf(format), MakeFrameScales(format), {}};
     frame.samples.resize(frame.layout.frame_bytes);
@@ -110,13 +112,12 @@ TEST(BandedJudgement, CountsAsTheWholePictureDoesForEveryFormatSizeAndLevel) {
                             SamplesToPicture(frame.layout, frame.scales, frame.samples.data(), picture.data(),
                                              nullptr, rows, converted);
                         });
-                    const std::string what = std::string(colour) + " " + std::to_string(size.width) + "x" +
-                                             std::to_string(size.height) + " look " +
-                                             std::to_string(static_cast<int>(look)) + " level " +
-                                             std::to_string(level);
-                    EXPECT_EQ(fused.comb_hits, expected.comb_hits) << what;
-                    EXPECT_EQ(fused.by_field, expected.by_field) << what;
-                    EXPECT_EQ(fused.reason, FieldReason::kPicture) << what;
+                    std::ostringstream what;
+                    what << colour << " " << size.width << "x" << size.height << " look "
+                         << static_cast<int>(look) << " level " << level;
+                    EXPECT_EQ(fused.comb_hits, expected.comb_hits) << what.str();
+                    EXPECT_EQ(fused.by_field, expected.by_field) << what.str();
+                    EXPECT_EQ(fused.reason, FieldReason::kPicture) << what.str();
                 }
             }
         }
