@@ -54,7 +54,10 @@ NeighbourMotion EstimateNeighbourMotion(const PixelYC* previous, const PictureVi
     // one on this thread would; a thread that cannot be had leaves the work here.
     std::exception_ptr next_failure;
     std::thread next_thread;
-    if (align_next && align_previous && settings.next_on_own_thread) {
+    // Left to be found when read, the finest levels take most of the work
+    // out of the search: what stays (the coarser levels) costs less than
+    // starting a thread for it.
+    if (align_next && align_previous && settings.next_on_own_thread && !finest_when_read) {
         try {
             next_thread = std::thread([&] {
                 try {

@@ -57,7 +57,8 @@ struct BuiltPyramids {
 // or built here), but without moving any picture: null for a neighbour
 // handed on as it is (the current picture itself, or nothing moves), and for
 // `next` the field of `previous` when the two are one picture. The fields
-// live in `scratch` until its next use. With `finest_when_read`, each
+// live in `scratch` until its next use. With `finest_when_read`, both are
+// searched on this thread (there is little left to search), and each
 // field's finest levels are left to its `..._finest` (FindLazyVector), to be
 // found block by block on the thread that reads the field, while `scratch`
 // and the pyramids live; a field is then given even where nothing moves

@@ -16,6 +16,7 @@ struct MotionSettings {
     bool despike = true;           // search on luma with one-line spikes taken out
     int32_t zero_bias = 1;         // a moved block must beat the unmoved one by this much a pixel (8-bit levels)
     bool next_on_own_thread = true; // align the next neighbour on a thread of its own beside the previous one
+                                    // (where the finest levels are not left to be found when read)
 };
 
 // A picture's luma at full size and halved down to the coarsest level, with
