@@ -46,11 +46,13 @@ struct RepairInstance {
     FrameChoices choices;  // all but the field mode, which may follow each frame
     FilterHost host;
     PagePictures memory;  // before the buffers, which go back to it
-    BufferPool buffers;  // pictures; before the cache, which gives its pictures back to it
-    // Edit and temp images, apart: the linked filter reads the frame's
-    // picture as it is and, with one pass, never writes its edit image and
-    // writes of its temp image only the chunks it changed, whose other pages
-    // then never take memory.
+    BufferPool buffers;  // pictures and temp images; before the cache, which gives its pictures back to it
+    // Edit images, apart: the linked filter reads the frame's picture as it
+    // is and, with one pass, never writes its edit image, whose pages then
+    // never take memory. (Of its temp image it writes only the chunks it
+    // changed, whose pages, scattered over the picture, soon are most of
+    // them: the temp images share the pictures' buffers, whose pages are in
+    // memory already.)
     BufferPool edits;
     PictureCache pictures;
     Spares<std::unique_ptr<NeighbourScratch>> neighbour_scratch;  // with motion
@@ -60,9 +62,9 @@ struct RepairInstance {
     std::atomic<int64_t> call_nanoseconds{0};  // how long a frame call takes lately (a running mean)
 };
 
-// Picture-sized buffers a frame call takes besides the pictures: its edit
-// and temp images.
-constexpr size_t kImagesPerCall = 2;
+// Picture-sized buffers a frame call takes besides its edit image: its temp
+// image and the picture of the frame after.
+constexpr size_t kBuffersPerCall = 2;
 
 // After each frame call, what the Repair keeps beyond the pictures that
 // calls hold: the spares of one call for each call still running (this one
@@ -93,8 +95,8 @@ void KeepWithinMeans(RepairInstance* d, size_t calls_running, size_t frames_aske
         {calls_running, 2 * std::chrono::nanoseconds(d->call_nanoseconds.load(std::memory_order_relaxed))},
     };
     for (const auto& trim : trims) {
-        d->buffers.Trim(trim.calls, trim.idle);
-        d->edits.Trim(kImagesPerCall * trim.calls, trim.idle);
+        d->buffers.Trim(kBuffersPerCall * trim.calls, trim.idle);
+        d->edits.Trim(trim.calls, trim.idle);
         d->pictures.TrimLumas(trim.calls, trim.idle);
         d->neighbour_scratch.Trim(trim.calls, trim.idle);
     }
@@ -279,7 +281,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, bool ahead, VSFrameContex
         [&](int i, PixelYC* picture, PictureLuma* luma) { return ConvertFrame(d, frames[i], picture, luma, vsapi); });
     // The filter reads the frame's picture as it is and writes into these.
     PictureBuffer edit = d->edits.Take();
-    PictureBuffer temp = d->edits.Take();
+    PictureBuffer temp = d->buffers.Take();
 
     FramePictures around;
     around.previous = pictures[0].picture.get();
@@ -308,7 +310,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, bool ahead, VSFrameContex
                                                        d->settings.show_repairs);
     // The store below reads the result only in the chunks that the filter
     // changed (the mask reads all of it), so the filter writes no more than
-    // those: its edit and temp images then take almost no memory.
+    // those.
     choices.changed_chunks_read = !mask;
     const VSFrame* plane_sources[3] = {nullptr, frames[1], frames[1]};
     const int plane_numbers[3] = {0, 1, 2};
@@ -364,7 +366,7 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, bool ahead, VSFrameContex
                               frame_ctx);
     }
     d->edits.GiveBack(std::move(edit));
-    d->edits.GiveBack(std::move(temp));
+    d->buffers.GiveBack(std::move(temp));
     d->neighbour_scratch.GiveBack(std::move(scratch));
     return output;
 }
