@@ -333,6 +333,7 @@ private:
         FrameChoices choices = choices_;
         choices.fields = slot.decision.by_field;
         choices.judged_not_combed = JudgedNotCombed(slot.decision);
+        choices.comb_hits = CombHitsOf(slot.decision);
         // The store reads the changed chunks alone.
         choices.changed_chunks_read = true;
         const PixelYC* const original = images.picture.get();

@@ -33,9 +33,13 @@ extern "C" int FilterProc(FilterTable* table, FrameProcInfo* info);
 // edit_image first. The result comes back as before, in edit_image or
 // temp_image, and is the same (when the call fails, edit_image holds
 // nothing of use).
+// With `comb_hits` at 0 or more, the host has counted the comb hits of the
+// picture already (as DetectComb counts them with these thresholds): the
+// call's comb judgement takes that count instead of measuring again, unless
+// it shows the comb map.
 int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds,
                 std::span<const MovedNeighbour> moved = {}, const ChangedRows& changed = {},
-                const PixelYC* source = nullptr);
+                const PixelYC* source = nullptr, int32_t comb_hits = -1);
 
 // The thresholds FilterUpdate derived last, as FilterProc compares against them.
 Thresholds ProcessThresholds();

@@ -34,7 +34,7 @@ NeighbourFrame NeighbourOf(const PixelYC* picture, std::span<const MovedNeighbou
 
 int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thresholds,
                 std::span<const MovedNeighbour> moved, const ChangedRows& changed,
-                const PixelYC* source) {
+                const PixelYC* source, int32_t comb_hits) {
     auto* profile = static_cast<int16_t*>(AllocateScratch(CountOf(info->height), sizeof(int16_t)));
     auto* comb_map = static_cast<PixelYC*>(AllocateScratch(
         SaturatingProduct(CountOf(info->max_width), CountOf(info->max_height)), sizeof(PixelYC)));
@@ -63,8 +63,10 @@ int FilterFrame(FilterTable* table, FrameProcInfo* info, const Thresholds& thres
     if (CheckIsOn(table->check[kCheckInterlace])) {
         const bool display_map = host->is_saving(info->edit_handle) != 1 &&
                                  CheckIsOn(table->check[kCheckShowCombMap]);
-        const int32_t comb_count = DetectComb(info, source != nullptr ? source : info->edit_image, comb_map,
-                                              display_map, thresholds);
+        const int32_t comb_count =
+            comb_hits >= 0 && !display_map
+                ? comb_hits
+                : DetectComb(info, source != nullptr ? source : info->edit_image, comb_map, display_map, thresholds);
         if (comb_count < 0) return finish(0);
         field_mode = comb_count > ScaledTrack(table->track[kTrackCombCount], 10);
         if (display_map) {

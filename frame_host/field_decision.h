@@ -30,7 +30,10 @@ enum class FieldReason {
 struct FieldDecision {
     bool by_field = false;
     FieldReason reason = FieldReason::kOption;
-    int32_t comb_hits = -1;  // the comb judgement's count when the picture decided, else -1
+    // The comb judgement's count when the host took it: the picture decided,
+    // or the frame goes whole anyway and the filter judges it (from this
+    // count); else -1.
+    int32_t comb_hits = -1;
 };
 
 // What the option or the tags asked for, and why.
@@ -46,6 +49,9 @@ std::string_view FieldReasonName(FieldReason reason);
 constexpr ChromaRows ChromaRowsOf(const FieldDecision& decision) {
     return decision.by_field ? ChromaRows::kFields : ChromaRows::kFrame;
 }
+
+// The comb hits a whole frame's call may judge from (FrameChoices), or -1.
+constexpr int32_t CombHitsOf(const FieldDecision& decision) { return decision.by_field ? -1 : decision.comb_hits; }
 
 // Whether the filter may skip its own comb judgement of the frame: the
 // picture has been judged not combed already, with the same settings.

@@ -100,16 +100,17 @@ FieldDecision BandedJudgement::Decision() {
     return decision;
 }
 
-FieldDecision ConvertAndDecide(const FilterHost& host, const FieldRequest& request, int chroma_shift_y,
-                               int32_t width, int32_t height, PixelYC* picture, PixelYC* copy,
-                               const std::function<void(ChromaRows rows)>& convert) {
-    return ConvertAndDecide(host, request, chroma_shift_y, width, height, picture, copy,
-                            ConvertPicture([&](ChromaRows rows, const ConvertedRows&) { convert(rows); }));
-}
+namespace {
 
-FieldDecision ConvertAndDecide(const FilterHost& host, const FieldRequest& request, int chroma_shift_y,
-                               int32_t width, int32_t height, PixelYC* picture, PixelYC* copy,
-                               const ConvertPicture& convert) {
+FieldDecision Convert(const FilterHost& host, const FieldRequest& request, int chroma_shift_y, int32_t width,
+                      int32_t height, PixelYC* picture, PixelYC* copy, const ConvertPicture& convert,
+                      bool judge_whole) {
+    if (request.rule == FieldRule::kWhole && judge_whole && CheckIsOn(host.check[kCheckInterlace]) &&
+        !CheckIsOn(host.check[kCheckShowCombMap])) {
+        BandedJudgement judgement(host, picture, width, height, width);
+        convert(ChromaRows::kFrame, [&](int32_t rows) { judgement.RowsWritten(rows); });
+        return {false, request.reason, judgement.Decision().comb_hits};
+    }
     if (request.rule != FieldRule::kFromPicture) {
         const FieldDecision decision{request.rule == FieldRule::kByField, request.reason, -1};
         convert(ChromaRowsOf(decision), {});
@@ -123,4 +124,19 @@ FieldDecision ConvertAndDecide(const FilterHost& host, const FieldRequest& reque
         if (copy != nullptr) SwapFieldChroma(copy, width, height);
     }
     return decision;
+}
+
+}  // namespace
+
+FieldDecision ConvertAndDecide(const FilterHost& host, const FieldRequest& request, int chroma_shift_y,
+                               int32_t width, int32_t height, PixelYC* picture, PixelYC* copy,
+                               const std::function<void(ChromaRows rows)>& convert) {
+    return Convert(host, request, chroma_shift_y, width, height, picture, copy,
+                   [&](ChromaRows rows, const ConvertedRows&) { convert(rows); }, false);
+}
+
+FieldDecision ConvertAndDecide(const FilterHost& host, const FieldRequest& request, int chroma_shift_y,
+                               int32_t width, int32_t height, PixelYC* picture, PixelYC* copy,
+                               const ConvertPicture& convert) {
+    return Convert(host, request, chroma_shift_y, width, height, picture, copy, convert, true);
 }

@@ -58,12 +58,15 @@ private:
 // combed. `convert` fills the picture (and the copy, when not null) with the
 // chroma rows it is given, and tells `converted` (which may be empty) of the
 // rows it has written as it goes, for the judgement to read them from the
-// cache; the rows it does not tell of are judged once it returns.
+// cache; the rows it does not tell of are judged once it returns. A frame
+// that goes whole is judged too, for the filter to judge from the count
+// (comb_hits), when the comb judgement is on and the comb map off.
 using ConvertPicture = std::function<void(ChromaRows rows, const ConvertedRows& converted)>;
 FieldDecision ConvertAndDecide(const FilterHost& host, const FieldRequest& request, int chroma_shift_y,
                                int32_t width, int32_t height, PixelYC* picture, PixelYC* copy,
                                const ConvertPicture& convert);
-// The same with a `convert` that tells of no rows: the picture is judged once it is written.
+// The same with a `convert` that tells of no rows: the picture is judged
+// once it is written, where it decides (a frame that goes whole is not).
 FieldDecision ConvertAndDecide(const FilterHost& host, const FieldRequest& request, int chroma_shift_y,
                                int32_t width, int32_t height, PixelYC* picture, PixelYC* copy,
                                const std::function<void(ChromaRows rows)>& convert);

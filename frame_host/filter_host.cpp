@@ -57,12 +57,15 @@ bool ReadsBlockShifts(const FilterHost& host) {
 }
 
 int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool without_comb_judgement,
-                   std::span<const MovedNeighbour> moved, const ChangedRows& changed, const PixelYC* source) {
+                   std::span<const MovedNeighbour> moved, const ChangedRows& changed, const PixelYC* source,
+                   int32_t comb_hits) {
     // The filter only reads its record; the callback takes it non-const.
     FilterTable* table = without_comb_judgement ? const_cast<FilterTable*>(&host.field_table) : host.table;
-    if (host.own_thresholds) return FilterFrame(table, info, host.thresholds, moved, changed, source);
+    if (host.own_thresholds) return FilterFrame(table, info, host.thresholds, moved, changed, source, comb_hits);
     // FilterProc itself, with the pictures to read through block shifts.
-    if (ReadsBlockShifts(host)) return FilterFrame(table, info, ProcessThresholds(), moved, changed, source);
+    if (ReadsBlockShifts(host)) {
+        return FilterFrame(table, info, ProcessThresholds(), moved, changed, source, comb_hits);
+    }
     changed.MarkAll(info->height);
     // A plug-in's filter repairs the picture it finds in edit_image.
     if (source != nullptr) {

@@ -74,7 +74,9 @@ bool ReadsBlockShifts(const FilterHost& host);
 // With `source`, the picture to filter is there (in the geometry of
 // edit_image), and edit_image is only a buffer for the result: the linked
 // engine reads `source` as it is, a plug-in's filter gets a copy of it in
-// edit_image.
+// edit_image. `comb_hits` (0 or more) is the comb judgement's count of the
+// picture, taken by the host with the filter's settings: the linked engine
+// judges from it instead of measuring the picture again.
 int FilterOneFrame(const FilterHost& host, FrameProcInfo* info, bool without_comb_judgement = false,
                    std::span<const MovedNeighbour> moved = {}, const ChangedRows& changed = {},
-                   const PixelYC* source = nullptr);
+                   const PixelYC* source = nullptr, int32_t comb_hits = -1);

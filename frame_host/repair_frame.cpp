@@ -69,7 +69,7 @@ PixelYC* FilterPicture(const FilterHost& host, const FramePictures& pictures, co
     info.edit_handle = &neighbours;
     // A field is not combed, and a frame already judged not combed needs no second judgement.
     if (FilterOneFrame(host, &info, field_picture || choices.judged_not_combed, neighbours.Moved(), changed,
-                       pictures.current + first_pixel) == 0) {
+                       pictures.current + first_pixel, field_picture ? -1 : choices.comb_hits) == 0) {
         return nullptr;
     }
     return info.edit_image - first_pixel;

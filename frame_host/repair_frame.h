@@ -15,6 +15,8 @@ struct FrameChoices {
     bool fields = false;             // filter the frame's two fields, each as a picture of its own
     bool judged_not_combed = false;  // whole, and its picture judged not combed with the filter's own
                                      // settings (JudgePicture): the filter need not judge it again
+    int32_t comb_hits = -1;          // whole: the comb hits of its picture counted with the filter's own
+                                     // settings (FieldDecision), which the linked engine judges from
     bool keep_footroom = true;       // write back the input luma where the filter only lifted it to black
     bool lifts_are_repairs = false;  // count and paint such lifts as repairs
     bool paint_repairs = false;      // the tuning view: repaired pixels painted through their chroma

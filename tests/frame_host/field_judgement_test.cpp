@@ -148,6 +148,57 @@ TEST(BandedJudgement, CountsTheSameWhereverTheRowsAreReported) {
     EXPECT_EQ(judgement.Decision().comb_hits, expected.comb_hits);
 }
 
+// A frame that goes whole as its request says is judged as it is converted
+// too, for its frame call to judge from the count, unless the comb map (which
+// the filter measures itself) is shown, the comb judgement is off, or the
+// conversion tells of no rows (then nothing would come of it but a sweep).
+TEST(BandedJudgement, AWholeFrameGetsTheCountItsFrameCallJudgesFrom) {
+    const int32_t width = 40;
+    const int32_t height = 70;
+    const Frame frame = MakeFrame("C420jpeg", width, height, Look::kWoven, 11);
+    std::vector<PixelYC> whole(static_cast<size_t>(width) * height);
+    SamplesToPicture(frame.layout, frame.scales, frame.samples.data(), whole.data());
+    std::vector<PixelYC> picture(whole.size());
+    const ConvertPicture by_bands = [&](ChromaRows rows, const ConvertedRows& converted) {
+        SamplesToPicture(frame.layout, frame.scales, frame.samples.data(), picture.data(), nullptr, rows, converted);
+    };
+    struct Case {
+        const char* name;
+        FieldRequest request;
+        bool map;
+        bool interlace;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"whole by the option", {FieldRule::kWhole, FieldReason::kOption}, false, true, true},
+        {"whole by the tag", {FieldRule::kWhole, FieldReason::kTag}, false, true, true},
+        {"whole, the comb map shown", {FieldRule::kWhole, FieldReason::kOption}, true, true, false},
+        {"whole, the comb judgement off", {FieldRule::kWhole, FieldReason::kDefault}, false, false, false},
+        {"by field by the tag", {FieldRule::kByField, FieldReason::kTag}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = EngineHost(30);
+        host->check[kCheckShowCombMap] = c.map ? 1 : 0;
+        host->check[kCheckInterlace] = c.interlace ? 1 : 0;
+        const FieldDecision expected = JudgePicture(*host, whole.data(), width, height);
+        const FieldDecision decision =
+            ConvertAndDecide(*host, c.request, 1, width, height, picture.data(), nullptr, by_bands);
+        EXPECT_EQ(decision.by_field, c.request.rule == FieldRule::kByField);
+        EXPECT_EQ(decision.reason, c.request.reason);
+        EXPECT_EQ(decision.comb_hits, c.counted ? expected.comb_hits : -1);
+        if (c.counted) {
+            EXPECT_GT(decision.comb_hits, 0);
+        }
+        const FieldDecision unbanded = ConvertAndDecide(
+            *host, c.request, 1, width, height, picture.data(), nullptr,
+            [&](ChromaRows rows) {
+                SamplesToPicture(frame.layout, frame.scales, frame.samples.data(), picture.data(), nullptr, rows);
+            });
+        EXPECT_EQ(unbanded.comb_hits, -1);
+    }
+}
+
 TEST(BandedJudgement, OffLeavesTheFrameWholeByDefault) {
     auto host = EngineHost(30);
     host->check[kCheckInterlace] = 0;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "frame_host/field_judgement.h"
 #include "frame_host/filter_host.h"
 #include "frame_host/repair_frame.h"
 #include "host/registration.h"
@@ -208,6 +210,35 @@ TEST(RepairFrame, AHostThatReadsOnlyTheChangedChunksGetsTheWholeResult) {
                     EXPECT_TRUE(Same(stored, whole));
                 }
             }
+        }
+    }
+}
+
+// A whole frame's call that judges from the comb hits the host counted
+// comes out as one that measures the picture itself, combed (filtered with
+// its fields' line steps) or not, with one pass and two; and it does take
+// the count it is given.
+TEST(RepairFrame, AWholeFrameJudgedFromTheHostsCountComesOutAsOneThatMeasures) {
+    for (const int32_t passes : {1, 2}) {
+        const auto host = Connected(true, passes);
+        for (const bool combed : {false, true}) {
+            SCOPED_TRACE(std::to_string(passes) + " passes, " + (combed ? "combed" : "not combed"));
+            std::vector<Picture> clip = ThreeFrames(33);
+            for (Picture& frame : clip) {
+                for (size_t i = 0; combed && i < frame.size(); ++i) {
+                    if ((i / kWidth) % 2 == 1) frame[i].y = static_cast<int16_t>(frame[i].y + 500);
+                }
+            }
+            const FieldDecision judged = JudgePicture(*host, clip[1].data(), kWidth, 33);
+            ASSERT_GE(judged.comb_hits, 0);
+            ASSERT_EQ(judged.by_field, combed);
+            FrameChoices choices;
+            const Picture measured = Filtered(*host, clip, kWidth, 33, 1, choices);
+            choices.comb_hits = judged.comb_hits;
+            EXPECT_TRUE(Same(Filtered(*host, clip, kWidth, 33, 1, choices), measured));
+            // The opposite count gives the other judgement's result.
+            choices.comb_hits = combed ? 0 : INT32_MAX;
+            EXPECT_FALSE(Same(Filtered(*host, clip, kWidth, 33, 1, choices), measured));
         }
     }
 }
