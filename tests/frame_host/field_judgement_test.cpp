@@ -76,6 +76,13 @@ Frame MakeFrame(const std::string& colour, int32_t width, int32_t height, Look l
     return frame;
 }
 
+// The frame's picture, converted whole.
+std::vector<PixelYC> PictureOf(const Frame& frame) {
+    std::vector<PixelYC> picture(static_cast<size_t>(frame.layout.width) * static_cast<size_t>(frame.layout.height));
+    SamplesToPicture(frame.layout, frame.scales, frame.samples.data(), picture.data());
+    return picture;
+}
+
 const char* const kFormats[] = {"C420jpeg", "C420mpeg2 XCOLORRANGE=FULL", "C422", "C444", "Cmono", "C411",
                                 "C420p10",  "C422p10",                    "C444p12", "C420p16", "Cmono16"};
 
@@ -129,9 +136,7 @@ TEST(BandedJudgement, CountsAsTheWholePictureDoesForEveryFormatSizeAndLevel) {
 TEST(BandedJudgement, CountsTheSameWhereverTheRowsAreReported) {
     const int32_t width = 37;
     const int32_t height = 90;
-    const Frame frame = MakeFrame("C420jpeg", width, height, Look::kWoven, 7);
-    std::vector<PixelYC> picture(static_cast<size_t>(width) * height);
-    SamplesToPicture(frame.layout, frame.scales, frame.samples.data(), picture.data());
+    const std::vector<PixelYC> picture = PictureOf(MakeFrame("C420jpeg", width, height, Look::kWoven, 7));
     const auto host = EngineHost(30);
     const FieldDecision expected = JudgePicture(*host, picture.data(), width, height);
     ASSERT_GT(expected.comb_hits, 0);
@@ -156,8 +161,7 @@ TEST(BandedJudgement, AWholeFrameGetsTheCountItsFrameCallJudgesFrom) {
     const int32_t width = 40;
     const int32_t height = 70;
     const Frame frame = MakeFrame("C420jpeg", width, height, Look::kWoven, 11);
-    std::vector<PixelYC> whole(static_cast<size_t>(width) * height);
-    SamplesToPicture(frame.layout, frame.scales, frame.samples.data(), whole.data());
+    const std::vector<PixelYC> whole = PictureOf(frame);
     std::vector<PixelYC> picture(whole.size());
     const ConvertPicture by_bands = [&](ChromaRows rows, const ConvertedRows& converted) {
         SamplesToPicture(frame.layout, frame.scales, frame.samples.data(), picture.data(), nullptr, rows, converted);
@@ -202,9 +206,7 @@ TEST(BandedJudgement, AWholeFrameGetsTheCountItsFrameCallJudgesFrom) {
 TEST(BandedJudgement, OffLeavesTheFrameWholeByDefault) {
     auto host = EngineHost(30);
     host->check[kCheckInterlace] = 0;
-    const Frame frame = MakeFrame("C420jpeg", 32, 40, Look::kStripes, 3);
-    std::vector<PixelYC> picture(32 * 40);
-    SamplesToPicture(frame.layout, frame.scales, frame.samples.data(), picture.data());
+    const std::vector<PixelYC> picture = PictureOf(MakeFrame("C420jpeg", 32, 40, Look::kStripes, 3));
     BandedJudgement judgement(*host, picture.data(), 32, 40, 32);
     judgement.RowsWritten(40);
     const FieldDecision decision = judgement.Decision();
