@@ -1,7 +1,8 @@
 // Motion-compensated neighbours: aligning a frame's two neighbours to it
 // beside the filter's frame call on the same frame, with the ratio of
 // estimation + filter to the filter alone printed at the end, and the parts
-// of the alignment timed one by one.
+// of the alignment timed one by one (the search also as rokina's frame call
+// does it, the finest levels only for a share of the blocks).
 //
 //   build/bench/rokina_motion_bench                      full run
 //   build/bench/rokina_motion_bench --benchmark_min_time=0   every case once
@@ -79,15 +80,42 @@ void Pyramid(benchmark::State& state, Geometry g) {
     }
 }
 
-void Estimate(benchmark::State& state, Geometry g) {
-    const SyntheticClip clip = MakeSyntheticClip(g.width, g.height, ClipLook{g.streaks, false});
+// The pyramids of a synthetic clip's frame and the frame before it, and the
+// fields the search fills.
+struct SearchPair {
     LumaPyramid current, neighbour;
-    BuildLumaPyramid(clip.frames[1].data(), g.width, g.height, g.width, {}, &current);
-    BuildLumaPyramid(clip.frames[0].data(), g.width, g.height, g.width, {}, &neighbour);
     std::vector<MotionField> coarse;
     MotionField field;
+
+    explicit SearchPair(Geometry g) {
+        const SyntheticClip clip = MakeSyntheticClip(g.width, g.height, ClipLook{g.streaks, false});
+        BuildLumaPyramid(clip.frames[1].data(), g.width, g.height, g.width, {}, &current);
+        BuildLumaPyramid(clip.frames[0].data(), g.width, g.height, g.width, {}, &neighbour);
+    }
+};
+
+void Estimate(benchmark::State& state, Geometry g) {
+    SearchPair pair(g);
     for (auto _ : state) {
-        EstimateMotion(current, neighbour, {}, &coarse, &field);
+        EstimateMotion(pair.current, pair.neighbour, {}, &pair.coarse, &pair.field);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The search as rokina's frame call does it: the coarser levels, then the
+// vectors of the finest levels found for the blocks the filter reads, here
+// one in 32 (about the share of blocks that hold a spike-shaped pixel in
+// footage with dropouts), spread over the picture.
+void EstimateWhenRead(benchmark::State& state, Geometry g) {
+    SearchPair pair(g);
+    LazyLevels lazy;
+    for (auto _ : state) {
+        EstimateMotion(pair.current, pair.neighbour, {}, &pair.coarse, &pair.field, &lazy);
+        const int32_t blocks = pair.field.columns * pair.field.rows;
+        for (int32_t i = 0; i < blocks / 32; ++i) {
+            const int32_t block = static_cast<int32_t>((int64_t{i} * 32 * 37 + i) % blocks);
+            FindLazyVector(&lazy.levels[0], block % pair.field.columns, block / pair.field.columns);
+        }
         benchmark::ClobberMemory();
     }
 }
@@ -113,7 +141,7 @@ protected:
             const auto filter = times.find(std::string("FilterProc/") + g.name);
             if (filter == times.end()) continue;
             for (const char* part : {"AlignNeighbours", "AlignBuiltPyramids", "BuildLumaPyramid", "EstimateMotion",
-                                     "CompensateMotion"}) {
+                                     "EstimateMotionWhenRead", "CompensateMotion"}) {
                 const auto found = times.find(std::string(part) + "/" + g.name);
                 if (found == times.end()) continue;
                 std::printf("  %-28s %-10s %6.2f x  (%.3f ms against %.3f ms)\n", part, g.name,
@@ -142,6 +170,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BuildLumaPyramid" + size).c_str(), Pyramid, g)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("EstimateMotion" + size).c_str(), Estimate, g)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("EstimateMotionWhenRead" + size).c_str(), EstimateWhenRead, g)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("CompensateMotion" + size).c_str(), Compensate, g)
             ->Unit(benchmark::kMillisecond);
     }
