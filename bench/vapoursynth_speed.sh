@@ -9,7 +9,10 @@
 # Then both write into a pipe (read by cat), as into an encoder, vspipe
 # also with a script that raises its pipe to 1 MiB.
 #
-#   bench/vapoursynth_speed.sh [--frames N] [--threads "1 8"] [--rounds N] [--build DIR] [--work DIR]
+#   bench/vapoursynth_speed.sh [--frames N] [--threads "1 8 15"] [--rounds N] [--build DIR] [--work DIR]
+#
+# The threads are by default 1, 8 and the cores (VapourSynth's own default
+# core.num_threads, and rokina's).
 #
 # Each case runs rokina and vspipe in turn, --rounds times (default 3), and
 # keeps each one's least wall time and least processor time (user and
@@ -25,7 +28,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
 frames=300
-threads="1 8"
+threads="1 8 $(nproc)"
 rounds=3
 more_options="--threads, --rounds"
 more_option() {

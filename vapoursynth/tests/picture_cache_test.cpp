@@ -53,6 +53,14 @@ struct Memory {
     BufferPool pool{&pages};
 };
 
+// A conversion of frame `frame` as the tests make it, counted: the
+// frame's samples, and a decision that names the frame.
+FieldDecision Convert(int frame, PixelYC* picture, std::vector<std::atomic<int>>& conversions) {
+    conversions[static_cast<size_t>(frame)]++;
+    for (size_t p = 0; p < kPixels; ++p) picture[p] = Sample(frame, p);
+    return FieldDecision{frame % 2 == 1, FieldReason::kPicture, frame};
+}
+
 // One frame call as the plugin makes it. Each picture must be its frame's
 // and stay as it was while the call holds it, though the call scribbles
 // over an edit image from the same pool. Returns the pictures, held until
@@ -63,10 +71,8 @@ std::array<CachedFrame, 3> FrameCall(PictureCache& cache, BufferPool& pool, int 
     std::array<CachedFrame, 3> pictures =
         cache.GetForCall(numbers, [&](int i, PixelYC* picture, PictureLuma* luma) {
             const int frame = numbers[static_cast<size_t>(i)];
-            conversions[static_cast<size_t>(frame)]++;
             if (luma == nullptr) findings.Add("no pyramids to build for frame " + std::to_string(frame));
-            for (size_t p = 0; p < kPixels; ++p) picture[p] = Sample(frame, p);
-            return FieldDecision{frame % 2 == 1, FieldReason::kPicture, frame};
+            return Convert(frame, picture, conversions);
         });
     const auto where = " in the call of frame " + std::to_string(n);
     for (size_t i = 0; i < 3; ++i) {
@@ -136,10 +142,8 @@ TEST(PictureCache, ConvertsAFrameAheadOnceForItsCalls) {
     Findings findings;
     const auto ahead = [&](int frame) {
         return cache.ConvertAhead(frame, [&](PixelYC* picture, PictureLuma* luma) {
-            conversions[static_cast<size_t>(frame)]++;
             if (luma == nullptr) findings.Add("no pyramids to build for frame " + std::to_string(frame));
-            for (size_t p = 0; p < kPixels; ++p) picture[p] = Sample(frame, p);
-            return FieldDecision{frame % 2 == 1, FieldReason::kPicture, frame};
+            return Convert(frame, picture, conversions);
         });
     };
     const auto failing = [](PixelYC*, PictureLuma*) -> FieldDecision { throw std::bad_alloc(); };
@@ -256,9 +260,7 @@ TEST(PictureCache, CallsOnManyThreadsEachGetTheirFrames) {
                     if (n % 2 == 0 && n + 2 < kFrames) {
                         ahead = std::thread([&, n] {
                             cache.ConvertAhead(n + 2, [&](PixelYC* picture, PictureLuma*) {
-                                conversions[static_cast<size_t>(n + 2)]++;
-                                for (size_t p = 0; p < kPixels; ++p) picture[p] = Sample(n + 2, p);
-                                return FieldDecision{(n + 2) % 2 == 1, FieldReason::kPicture, n + 2};
+                                return Convert(n + 2, picture, conversions);
                             });
                         });
                     }
