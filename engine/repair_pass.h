@@ -24,6 +24,9 @@ void RepairPass(const FilterTable* table, FrameProcInfo* info, const NeighbourFr
 // RepairPass and an exchange back would. The second pass follows the first
 // a few rows behind, while the rows it reads are still in cache. `source`
 // as for RepairPass: the first pass reads it, the second writes edit_image.
+// When `changed` says the host reads only the marked chunks, edit_image
+// gets only those, and the first pass's rows go to the second through a few
+// rows in the cache: temp_image is not written and holds anything after.
 void RepairTwoPasses(const FilterTable* table, FrameProcInfo* info, const NeighbourFrame& prev_image,
                      const NeighbourFrame& next_image, int16_t* profile, int line_step, bool field_mode,
                      const Thresholds& thresholds, const ChangedRows& changed = {},
