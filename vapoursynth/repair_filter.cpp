@@ -297,6 +297,9 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, bool ahead, VSFrameContex
     for (int i = 0; i < 3; ++i) around.chroma_rows[i] = ChromaRowsOf(pictures[i].decision);
     choices.fields = pictures[1].decision.by_field;
     choices.judged_not_combed = JudgedNotCombed(pictures[1].decision);
+    // The conversion counted the comb hits of a whole frame: the filter
+    // judges from them instead of measuring the picture again.
+    choices.comb_hits = CombHitsOf(pictures[1].decision);
     // The result goes into a new frame with the input's properties, band by
     // band while its rows are in the cache. Repairs change luma alone, so
     // the new frame shares the input's chroma planes, and its luma plane is
