@@ -186,7 +186,9 @@ FieldDecision ConvertFrame(const RepairInstance* d, const VSFrame* frame, PixelY
     const FieldDecision decision = ConvertAndDecide(
         d->host, RequestOf(d->settings, FieldBased(frame, vsapi)), format.layout.chroma_shift_y, d->info.width,
         d->info.height, picture, nullptr,
-        [&](ChromaRows rows) { SamplesToPicture(format.layout, scales, planes, picture, nullptr, rows); });
+        [&](ChromaRows rows, const ConvertedRows& converted) {
+            SamplesToPicture(format.layout, scales, planes, picture, nullptr, rows, converted);
+        });
     // Built once here, for the three frame calls that align this picture, as
     // the frame's own field mode wants them, from the frame's luma samples.
     if (d->choices.motion) {
