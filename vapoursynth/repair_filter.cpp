@@ -307,8 +307,11 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, bool ahead, VSFrameContex
     // the new frame shares the input's chroma planes, and its luma plane is
     // the input's, copied a band at a time with stores that bypass the cache
     // (of the copy, only the few repaired samples are touched again), with
-    // the repaired samples rewritten. Only the comb map and the tuning view
-    // write chroma.
+    // the repaired samples rewritten. The new frame is made at the first band
+    // the filter changed (the bands before it copied then): a frame it did
+    // not change, as most frames of a tape are, shares every plane of the
+    // input, with no luma plane to allocate and copy. Only the comb map and
+    // the tuning view write chroma.
     // With mask=True the new frame is the mask alone, written band by band too.
     const bool mask = d->settings.mask;
     const bool chroma_written = format.planes == 3 && (CheckIsOn(d->settings.check[kCheckShowCombMap]) ||
@@ -322,15 +325,20 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, bool ahead, VSFrameContex
     VSFrame* output = mask             ? vsapi->newVideoFrame(&d->output_format, d->info.width, d->info.height,
                                                               frames[1], core)
                       : chroma_written ? vsapi->copyFrame(frames[1], core)
-                                       : vsapi->newVideoFrame2(&d->info.format, d->info.width, d->info.height,
-                                                               plane_sources, plane_numbers, frames[1], core);
-    const WritePlanes planes = WritablePlanesOf(output, chroma_written ? 3 : 1, vsapi);
+                                       : nullptr;
+    WritePlanes planes = output != nullptr ? WritablePlanesOf(output, chroma_written ? 3 : 1, vsapi) : WritePlanes{};
     const uint16_t mask_maximum = static_cast<uint16_t>((1u << d->output_format.bitsPerSample) - 1);
     const uint8_t* const input_luma = vsapi->getReadPtr(frames[1], 0);
     const ptrdiff_t input_stride = vsapi->getStride(frames[1], 0);
     FrameLayout layout = format.layout;
     if (!chroma_written) layout.chroma_width = 0;
     const size_t luma_row_bytes = static_cast<size_t>(layout.width) * layout.bytes_per_sample;
+    // Rows [row_begin, row_end) of the input's luma into the new frame's.
+    auto copy_input_luma = [&](int32_t row_begin, int32_t row_end) {
+        CopyRowsStreaming(input_luma + row_begin * input_stride, input_stride,
+                          planes.rows[0] + row_begin * planes.stride[0], planes.stride[0], luma_row_bytes,
+                          row_end - row_begin);
+    };
     const FrameScales& scales = ScalesOf(format, frames[1], vsapi);
     std::unique_ptr<NeighbourScratch> scratch;
     if (choices.motion) {
@@ -348,9 +356,14 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, bool ahead, VSFrameContex
                 return;
             }
             if (!chroma_written) {
-                CopyRowsStreaming(input_luma + row_begin * input_stride, input_stride,
-                                  planes.rows[0] + row_begin * planes.stride[0], planes.stride[0],
-                                  luma_row_bytes, row_end - row_begin);
+                if (output == nullptr) {
+                    if (changed == nullptr) return;
+                    output = vsapi->newVideoFrame2(&d->info.format, d->info.width, d->info.height, plane_sources,
+                                                   plane_numbers, frames[1], core);
+                    planes = WritablePlanesOf(output, 1, vsapi);
+                    copy_input_luma(0, row_begin);
+                }
+                copy_input_luma(row_begin, row_end);
             }
             // A band the filter did not change is the input's already; in a
             // changed one only the chunks it names are compared.
@@ -359,12 +372,13 @@ const VSFrame* RepairFrameOf(RepairInstance* d, int n, bool ahead, VSFrameContex
                                 around.chroma_rows[1], changed);
         });
     if (result.picture != nullptr) {
+        if (output == nullptr) output = vsapi->copyFrame(frames[1], core);  // no band changed
         VSMap* properties = vsapi->getFramePropertiesRW(output);
         vsapi->mapSetInt(properties, "RokinaRepaired", result.repaired.samples, maReplace);
         vsapi->mapSetInt(properties, "RokinaStreaks", result.repaired.streaks, maReplace);
         vsapi->mapSetInt(properties, "RokinaFields", choices.fields ? 1 : 0, maReplace);
     } else {
-        vsapi->freeFrame(output);
+        vsapi->freeFrame(output);  // (null: nothing made)
         output = nullptr;
         vsapi->setFilterError(("Repair: no memory for the filter's scratch at frame " +
                                std::to_string(n)).c_str(),
