@@ -20,7 +20,12 @@
 # frame's cost is also given net of starting: vspipe starts Python and the
 # core (about 0.15 s, rokina about 0.03 s), which on a short clip weighs as
 # much as many frames; each program's run on the clip's first frame alone,
-# timed the same way, is taken off its times.
+# timed the same way, is taken off its times. Starting is not all: the first
+# frames of a run also fault in the memory it works in (at 1080p on 15
+# threads vspipe's peak is some 800 MB, rokina's 500), which a long clip
+# does once. So each cost is also given for the frames after the first
+# third of the clip (the run on that third alone, timed the same way, taken
+# off), what a frame costs once both are running.
 #
 # Needs the native tree built with its VapourSynth plugin (scripts/build),
 # ffmpeg and the sample footage of the opencv-doc package.
@@ -107,14 +112,27 @@ if [ ! -s "$first" ]; then
   head -c $(($(head -1 "$clip" | wc -c) + 6 + 1920 * 1080 * 3 / 2)) "$clip" >"$first.part"
   mv "$first.part" "$first"
 fi
+# The clip's first third, for the costs of the frames after it.
+warm=$((frames / 3 > 0 ? frames / 3 : 1))
+[ "$warm" -lt "$frames" ] || warm=$((frames - 1))
+head_clip="$work/vtest-1080p-first-$warm-of-$frames.y4m"
+if [ "$warm" -gt 0 ] && [ ! -s "$head_clip" ]; then
+  head -c $(($(head -1 "$clip" | wc -c) + warm * (6 + 1920 * 1080 * 3 / 2))) "$clip" >"$head_clip.part"
+  mv "$head_clip.part" "$head_clip"
+fi
 cat "$clip" "$first" >/dev/null
+[ "$warm" -eq 0 ] || cat "$head_clip" >/dev/null
 echo "$frames frames of 1920 x 1080 4:2:0, Y4M file to Y4M on /dev/null, $(nproc) cores, best of $rounds rounds"
 echo "ms per frame: wall time (the target: vspipe <= 1.0 x rokina), then processor time (user + system),"
-echo "then both net of starting (the run of the first frame alone taken off)"
+echo "then both net of starting (the run of the first frame alone taken off), then both for the frames"
+echo "after the first $warm (the run of those alone taken off)"
 # Both with their defaults (motion-compensated neighbours), and both with the
 # neighbour frames as they are.
 # net NAME START: the per-frame cost of NAME's least wall time net of START.
 net() { local -n total="$1"; per_frame "($total - $2) * $frames / ($frames - 1)"; }
+# after_warm TOTAL WARM: the per-frame cost of the frames after the first
+# $warm, from the least time of the whole clip and of those frames alone.
+after_warm() { per_frame "($1 - $2) * $frames / ($frames - $warm)"; }
 for t in $threads; do
   rokina_start_wall="" rokina_start_cpu="" vspipe_start_wall="" vspipe_start_cpu=""
   for _ in $(seq "$rounds"); do
@@ -125,9 +143,15 @@ for t in $threads; do
     "$vspipe_start_wall"
   for motion in on off; do
     rokina_wall="" rokina_cpu="" vspipe_wall="" vspipe_cpu=""
+    rokina_warm_wall="" rokina_warm_cpu="" vspipe_warm_wall="" vspipe_warm_cpu=""
     for _ in $(seq "$rounds"); do
       best_times rokina "$rokina" -q --motion "$motion" --threads "$t" "$clip" /dev/null
       best_times vspipe "$vspipe" -a "threads=$t" -c y4m "$work/repair-motion-$motion.vpy" /dev/null
+      if [ "$warm" -gt 0 ]; then
+        best_times rokina_warm "$rokina" -q --motion "$motion" --threads "$t" "$head_clip" /dev/null
+        best_times vspipe_warm "$vspipe" -a "threads=$t" -e $((warm - 1)) -c y4m "$work/repair-motion-$motion.vpy" \
+          /dev/null
+      fi
     done
     printf "  %2s threads, motion %-3s: wall: rokina %6.2f  vspipe with Repair %6.2f  %.2f x (%s)" "$t" "$motion" \
       "$(per_frame "$rokina_wall")" "$(per_frame "$vspipe_wall")" "$(calc "$vspipe_wall / $rokina_wall")" \
@@ -140,6 +164,17 @@ for t in $threads; do
       "$rokina_net" "$vspipe_net" "$(calc "$vspipe_net / $rokina_net")" "$(verdict "$vspipe_net <= $rokina_net")"
     printf "   processor: rokina %6.2f  vspipe %6.2f  %.2f x\n" "$rokina_net_cpu" "$vspipe_net_cpu" \
       "$(calc "$vspipe_net_cpu / $rokina_net_cpu")"
+    if [ "$warm" -gt 0 ]; then
+      rokina_steady="$(after_warm "$rokina_wall" "$rokina_warm_wall")"
+      vspipe_steady="$(after_warm "$vspipe_wall" "$vspipe_warm_wall")"
+      rokina_steady_cpu="$(after_warm "$rokina_cpu" "$rokina_warm_cpu")"
+      vspipe_steady_cpu="$(after_warm "$vspipe_cpu" "$vspipe_warm_cpu")"
+      printf "  %2s threads, motion %-3s, after %s frames:   wall: rokina %6.2f  vspipe %6.2f  %.2f x (%s)" "$t" \
+        "$motion" "$warm" "$rokina_steady" "$vspipe_steady" "$(calc "$vspipe_steady / $rokina_steady")" \
+        "$(verdict "$vspipe_steady <= $rokina_steady")"
+      printf "   processor: rokina %6.2f  vspipe %6.2f  %.2f x\n" "$rokina_steady_cpu" "$vspipe_steady_cpu" \
+        "$(calc "$vspipe_steady_cpu / $rokina_steady_cpu")"
+    fi
   done
   # Into a pipe, as to an encoder: the defaults, the reader being cat.
   rokina_wall="" rokina_cpu="" vspipe_wall="" vspipe_cpu="" wide_wall="" wide_cpu=""
