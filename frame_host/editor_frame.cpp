@@ -24,13 +24,10 @@ void CopyFrameArea(const PixelYC* from, PixelYC* to, const FrameProcInfo& info) 
     }
 }
 
-// The frame area of an editor image in a picture of its own, in the same
-// layout (only as many pixels as reach the frame area's last one).
-Picture CopyOf(const PixelYC* image, const FrameProcInfo& info) {
-    Picture picture = std::make_unique_for_overwrite<PixelYC[]>(
-        static_cast<size_t>(info.height - 1) * static_cast<size_t>(info.max_width) + static_cast<size_t>(info.width));
-    CopyFrameArea(image, picture.get(), info);
-    return picture;
+// The pixels of an editor image up to the last one of its frame area
+// (`width` × `height` pixels, rows `max_width` apart).
+size_t FrameAreaPixels(const FrameProcInfo& info) {
+    return static_cast<size_t>(info.height - 1) * static_cast<size_t>(info.max_width) + static_cast<size_t>(info.width);
 }
 
 // The neighbour pictures as rokina hands them over: the frame itself at the
@@ -90,13 +87,9 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
     const int64_t position = first ? 0 : 1;
     const int64_t positions = position + (last ? 1 : 2);
 
-    // The filter works in the editor's own buffers, on the editor's own
-    // neighbour pictures; only the frame as it came is kept aside.
-    Picture current;
-    bool host_buffer_touched = false;
-    try {
-        if (show_comb_map) {
-            // The map of the whole frame, drawn by the filter into the editor's own buffers.
+    // The comb map is drawn by the filter into the editor's own buffers.
+    if (show_comb_map) {
+        try {
             const Neighbours neighbours = ChooseEditorNeighbours(info->edit_image, before, after, first, last);
             FrameNeighbours served;
             served.pictures[0] = neighbours.previous;
@@ -112,8 +105,18 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
             info->edit_image = call.edit_image;
             info->temp_image = call.temp_image;
             return 1;
+        } catch (...) {
+            return 0;
         }
+    }
 
+    // The filter reads the frame as it came in edit_image and writes into
+    // temp_image and a buffer of the call's own, which it touches only where
+    // it changes the frame: it writes no more than the chunks of 16 pixels it
+    // changed, and only those are copied back into edit_image, band by band
+    // once they are settled. Until then edit_image is only read, so that a
+    // call that fails leaves it as it came.
+    try {
         FrameChoices choices;
         choices.fields = CheckIsOn(check[kPlusCheckFields]);
         if (!choices.fields && interlace) {
@@ -128,10 +131,11 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
         choices.paint_repairs = show_repairs && !saving;
         choices.motion = CheckIsOn(check[kPlusCheckMotion]);
 
-        current = CopyOf(info->edit_image, *info);
-        const Neighbours neighbours = ChooseEditorNeighbours(current.get(), before, after, first, last);
+        choices.changed_chunks_read = true;
+
+        const Neighbours neighbours = ChooseEditorNeighbours(info->edit_image, before, after, first, last);
         FramePictures pictures;
-        pictures.current = current.get();
+        pictures.current = info->edit_image;
         pictures.previous = neighbours.previous;
         pictures.next = neighbours.next;
         pictures.width = width;
@@ -140,19 +144,34 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
         pictures.frame = position;
         pictures.frame_count = positions;
 
+        // A pass after the first two reads the picture the two wrote into
+        // temp_image, all of it, where they wrote only the chunks they
+        // changed: the rest must be the frame's.
+        if (track[kTrackPasses] > 2) CopyFrameArea(info->edit_image, info->temp_image, *info);
+        // Fresh pages that only the chunks the filter changes fault in.
+        const Picture spare = std::make_unique_for_overwrite<PixelYC[]>(FrameAreaPixels(*info));
+        PixelYC* const edit = info->edit_image;
+        const size_t stride = static_cast<size_t>(info->max_width);
+        const RepairedRows copy_back = [&](int32_t row_begin, int32_t row_end, const PixelYC* picture,
+                                           const ChangedChunks* changed) {
+            // A band without changes is edit_image's as it is.
+            if (changed == nullptr) return;
+            for (int32_t r = row_begin; r < row_end; ++r) {
+                const size_t first_pixel = static_cast<size_t>(r) * stride;
+                for (int32_t c = 0; c * ChangedChunks::kPixels < width; ++c) {
+                    if (!changed->Any(r, c)) continue;
+                    const int32_t from = c * ChangedChunks::kPixels;
+                    const int32_t count = std::min(ChangedChunks::kPixels, width - from);
+                    std::copy_n(picture + first_pixel + from, count, edit + first_pixel + from);
+                }
+            }
+        };
         NeighbourScratch scratch;
-        host_buffer_touched = true;
         const FrameResult result =
-            RepairFrame(host, pictures, choices, info->edit_image, info->temp_image, &scratch);
-        if (result.picture == nullptr) {
-            CopyFrameArea(current.get(), info->edit_image, *info);
-            return 0;
-        }
-        if (result.picture == info->temp_image) std::swap(info->edit_image, info->temp_image);
-        return 1;
+            RepairFrame(host, pictures, choices, info->temp_image, spare.get(), &scratch, copy_back);
+        return result.picture == nullptr ? 0 : 1;
     } catch (...) {
-        // Out of memory (or of threads): the picture goes back as it came.
-        if (host_buffer_touched) CopyFrameArea(current.get(), info->edit_image, *info);
+        // Out of memory (or of threads): the picture is still as it came.
         return 0;
     }
 }
