@@ -252,6 +252,11 @@ void BuildLumaPyramid(const LumaSource& source, int32_t width, int32_t height, c
                       LumaPyramid* pyramid) {
     const int32_t levels = PyramidLevels(width, settings);
     pyramid->levels.resize(static_cast<size_t>(levels) + 1);
+    for (LumaPlane& plane : pyramid->levels) {
+        if (plane.samples.get_allocator().arena() != pyramid->arena) {
+            plane.samples = decltype(plane.samples)(PlaneAllocator<uint8_t>(pyramid->arena));
+        }
+    }
     int32_t margins[8];  // PyramidLevels makes at most 6 halvings
     for (int32_t l = 0; l <= levels; ++l) {
         margins[l] = ReachAtLevel(l, levels, settings);

@@ -25,6 +25,7 @@ struct MotionSettings {
 // a block that reaches past the margin.
 struct LumaPyramid {
     std::vector<LumaPlane> levels;  // levels[0] full size
+    SampleArena* arena = nullptr;   // where the planes built next take their samples (null: the heap)
 };
 
 // Number of halvings for a picture `width` wide.
