@@ -144,12 +144,28 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
         pictures.frame = position;
         pictures.frame_count = positions;
 
-        // A pass after the first two reads the picture the two wrote into
-        // temp_image, all of it, where they wrote only the chunks they
-        // changed: the rest must be the frame's.
-        if (track[kTrackPasses] > 2) CopyFrameArea(info->edit_image, info->temp_image, *info);
-        // Fresh pages that only the chunks the filter changes fault in.
-        const Picture spare = std::make_unique_for_overwrite<PixelYC[]>(FrameAreaPixels(*info));
+        // With motion, and where the frame area of temp_image is all of its
+        // rows (the filter may touch nothing else of the editor's images),
+        // the search planes of the three pictures take that memory, which
+        // the editor has faulted in already, while the filter writes into
+        // two buffers of the call's own: fresh pages, which only the chunks
+        // it changes fault in. Where it
+        // writes whole pictures (the tuning view), or where a pass after
+        // the first two reads the whole picture that they wrote only in the
+        // chunks they changed (and so temp_image first holds the frame), it
+        // writes into temp_image and one buffer of the call's own.
+        const bool more_passes = track[kTrackPasses] > 2;
+        const bool planes_in_temp =
+            choices.motion && !choices.paint_repairs && !more_passes && info->max_width == width;
+        if (more_passes) CopyFrameArea(info->edit_image, info->temp_image, *info);
+        const size_t area = FrameAreaPixels(*info);
+        const Picture spare = std::make_unique_for_overwrite<PixelYC[]>(area);
+        const Picture spare_edit = planes_in_temp ? std::make_unique_for_overwrite<PixelYC[]>(area) : nullptr;
+        SampleArena arena;
+        if (planes_in_temp) {
+            auto* const bytes = reinterpret_cast<uint8_t*>(info->temp_image);
+            arena = {bytes, bytes, bytes + area * sizeof(PixelYC)};
+        }
         PixelYC* const edit = info->edit_image;
         const size_t stride = static_cast<size_t>(info->max_width);
         const RepairedRows copy_back = [&](int32_t row_begin, int32_t row_end, const PixelYC* picture,
@@ -166,9 +182,13 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
                 }
             }
         };
-        NeighbourScratch scratch;
-        const FrameResult result =
-            RepairFrame(host, pictures, choices, info->temp_image, spare.get(), &scratch, copy_back);
+        NeighbourScratch scratch;  // after the arena, which its planes may live in
+        if (planes_in_temp) {
+            scratch.motion.current.arena = &arena;
+            for (NeighbourSearch& search : scratch.motion.neighbours) search.pyramid.arena = &arena;
+        }
+        const FrameResult result = RepairFrame(host, pictures, choices, planes_in_temp ? spare_edit.get() : info->temp_image,
+                                               spare.get(), &scratch, copy_back);
         return result.picture == nullptr ? 0 : 1;
     } catch (...) {
         // Out of memory (or of threads): the picture is still as it came.
