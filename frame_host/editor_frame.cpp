@@ -10,6 +10,7 @@
 #include "frame_host/filter_host.h"
 #include "frame_host/repair_frame.h"
 #include "host/settings.h"
+#include "video/changed_chunks.h"
 
 namespace {
 
@@ -149,11 +150,11 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
         // the search planes of the three pictures take that memory, which
         // the editor has faulted in already, while the filter writes into
         // two buffers of the call's own: fresh pages, which only the chunks
-        // it changes fault in. Where it
-        // writes whole pictures (the tuning view), or where a pass after
-        // the first two reads the whole picture that they wrote only in the
-        // chunks they changed (and so temp_image first holds the frame), it
-        // writes into temp_image and one buffer of the call's own.
+        // it changes fault in. Where it writes whole pictures (the tuning
+        // view), or where a pass after the first two reads the whole picture
+        // that they wrote only in the chunks they changed (and so temp_image
+        // first holds the frame), it writes into temp_image and one buffer of
+        // the call's own.
         const bool more_passes = track[kTrackPasses] > 2;
         const bool planes_in_temp =
             choices.motion && !choices.paint_repairs && !more_passes && info->max_width == width;
@@ -174,12 +175,9 @@ int RepairEditorFrame(FilterTable* table, FrameProcInfo* info, const Thresholds&
             if (changed == nullptr) return;
             for (int32_t r = row_begin; r < row_end; ++r) {
                 const size_t first_pixel = static_cast<size_t>(r) * stride;
-                for (int32_t c = 0; c * ChangedChunks::kPixels < width; ++c) {
-                    if (!changed->Any(r, c)) continue;
-                    const int32_t from = c * ChangedChunks::kPixels;
-                    const int32_t count = std::min(ChangedChunks::kPixels, width - from);
-                    std::copy_n(picture + first_pixel + from, count, edit + first_pixel + from);
-                }
+                ForEachChangedStretch(*changed, r, width, [&](int32_t from, int32_t to) {
+                    std::copy(picture + first_pixel + from, picture + first_pixel + to, edit + first_pixel + from);
+                });
             }
         };
         NeighbourScratch scratch;  // after the arena, which its planes may live in

@@ -30,22 +30,6 @@ void MarkChunksOfBand(const ChangedRows& changed, int32_t row_begin, int32_t row
     }
 }
 
-// Calls `visit(from, to)` for each stretch of columns [from, to) of row `row`
-// made of chunks marked as changed, side by side.
-template <typename Visit>
-void ForEachChangedStretch(const ChangedChunks& chunks, int32_t row, int32_t width, const Visit& visit) {
-    const int32_t count = (width + ChangedChunks::kPixels - 1) / ChangedChunks::kPixels;
-    for (int32_t c = 0; c < count;) {
-        if (!chunks.Any(row, c)) {
-            ++c;
-            continue;
-        }
-        const int32_t start = c;
-        while (c < count && chunks.Any(row, c)) ++c;
-        visit(start * ChangedChunks::kPixels, std::min(width, c * ChangedChunks::kPixels));
-    }
-}
-
 // One frame call on the picture whose rows start `first_pixel` pixels into
 // the frame pictures and lie `stride` pixels apart. Returns the frame buffer
 // (edit or temp) that holds its result, or null when the filter failed.

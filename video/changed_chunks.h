@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,3 +19,20 @@ struct ChangedChunks {
         return count > 0 && std::memchr(flags + static_cast<ptrdiff_t>(row) * step, 1, static_cast<size_t>(count)) != nullptr;
     }
 };
+
+// Calls `visit(from, to)` for each stretch of columns [from, to) of row `row`
+// (of a picture `width` pixels wide) made of chunks marked as changed, side
+// by side.
+template <typename Visit>
+void ForEachChangedStretch(const ChangedChunks& chunks, int32_t row, int32_t width, const Visit& visit) {
+    const int32_t count = (width + ChangedChunks::kPixels - 1) / ChangedChunks::kPixels;
+    for (int32_t c = 0; c < count;) {
+        if (!chunks.Any(row, c)) {
+            ++c;
+            continue;
+        }
+        const int32_t start = c;
+        while (c < count && chunks.Any(row, c)) ++c;
+        visit(start * ChangedChunks::kPixels, std::min(width, c * ChangedChunks::kPixels));
+    }
+}
