@@ -187,51 +187,73 @@ std::unique_ptr<MediaSink> LibavSink::Open(const std::string& path, MediaSource&
     // The encoder, with the video stream's every tag.
     const AVStream* in_video = source.video;
     const AVCodecContext* decoder = source.decoder.get();
-    state->encoder.reset(avcodec_alloc_context3(codec));
     state->packet.reset(av_packet_alloc());
     state->planes.reset(av_frame_alloc());
-    if (!state->encoder || !state->packet || !state->planes) {
+    if (!state->packet || !state->planes) {
         *error = FileError("out of memory");
         return nullptr;
     }
-    AVCodecContext* encoder = state->encoder.get();
-    encoder->width = source.format.width;
-    encoder->height = source.format.height;
-    encoder->pix_fmt = target;
-    encoder->time_base = in_video->time_base;
-    encoder->framerate = source.frame_rate;
     const AVRational aspect = av_guess_sample_aspect_ratio(source.input, const_cast<AVStream*>(in_video), nullptr);
-    encoder->sample_aspect_ratio = aspect;
-    encoder->field_order = in_video->codecpar->field_order != AV_FIELD_UNKNOWN ? in_video->codecpar->field_order
-                                                                               : decoder->field_order;
-    if (encoder->field_order == AV_FIELD_UNKNOWN && source.format.interlace != Y4mInterlace::kUnknown &&
-        source.format.interlace != Y4mInterlace::kMixed) {
-        encoder->field_order = source.format.interlace == Y4mInterlace::kTopFirst      ? AV_FIELD_TT
-                               : source.format.interlace == Y4mInterlace::kBottomFirst ? AV_FIELD_BB
-                                                                                       : AV_FIELD_PROGRESSIVE;
-    }
-    encoder->color_range = source.format.full_range ? AVCOL_RANGE_JPEG : decoder->color_range;
-    encoder->color_primaries = decoder->color_primaries;
-    encoder->color_trc = decoder->color_trc;
-    encoder->colorspace = decoder->colorspace;
-    encoder->chroma_sample_location = decoder->chroma_sample_location;
-    encoder->thread_count = options.threads;
-    if ((container->flags & AVFMT_GLOBALHEADER) != 0) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-
+    // FFV1 with 16 slices, the archival count, where the encoder can cut the
+    // frame into 16 (FFmpeg 5.1's cannot for most odd widths of subsampled
+    // chroma), else with as many as it chooses, unless --codec-option says.
+    const bool ffv1 = options.codec == "ffv1";
+    bool slices_given = false;
+    for (const auto& option : options.codec_options) slices_given = slices_given || option.first == "slices";
     AVDictionary* settings = nullptr;
-    if (options.codec == "ffv1") {
-        // The archival settings: version 3, slices with their own CRCs.
-        av_dict_set(&settings, "level", "3", 0);
-        av_dict_set(&settings, "slices", "16", 0);
-        av_dict_set(&settings, "slicecrc", "1", 0);
+    int code = 0;
+    for (const bool sixteen_slices : {true, false}) {
+        if (!sixteen_slices && (!ffv1 || slices_given)) break;
+        state->encoder.reset(avcodec_alloc_context3(codec));
+        if (!state->encoder) {
+            *error = FileError("out of memory");
+            return nullptr;
+        }
+        AVCodecContext* encoder = state->encoder.get();
+        encoder->width = source.format.width;
+        encoder->height = source.format.height;
+        encoder->pix_fmt = target;
+        encoder->time_base = in_video->time_base;
+        encoder->framerate = source.frame_rate;
+        encoder->sample_aspect_ratio = aspect;
+        encoder->field_order = in_video->codecpar->field_order != AV_FIELD_UNKNOWN ? in_video->codecpar->field_order
+                                                                                   : decoder->field_order;
+        if (encoder->field_order == AV_FIELD_UNKNOWN && source.format.interlace != Y4mInterlace::kUnknown &&
+            source.format.interlace != Y4mInterlace::kMixed) {
+            encoder->field_order = source.format.interlace == Y4mInterlace::kTopFirst      ? AV_FIELD_TT
+                                   : source.format.interlace == Y4mInterlace::kBottomFirst ? AV_FIELD_BB
+                                                                                           : AV_FIELD_PROGRESSIVE;
+        }
+        encoder->color_range = source.format.full_range ? AVCOL_RANGE_JPEG : decoder->color_range;
+        encoder->color_primaries = decoder->color_primaries;
+        encoder->color_trc = decoder->color_trc;
+        encoder->colorspace = decoder->colorspace;
+        encoder->chroma_sample_location = decoder->chroma_sample_location;
+        encoder->thread_count = options.threads;
+        if ((container->flags & AVFMT_GLOBALHEADER) != 0) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+        av_dict_free(&settings);
+        if (ffv1) {
+            // The archival settings: version 3, slices with their own CRCs.
+            av_dict_set(&settings, "level", "3", 0);
+            if (sixteen_slices) av_dict_set(&settings, "slices", "16", 0);
+            av_dict_set(&settings, "slicecrc", "1", 0);
+        }
+        for (const auto& [key, value] : options.codec_options) av_dict_set(&settings, key.c_str(), value.c_str(), 0);
+        // A refusal of the 16 slices is no news when the encoder's own count follows.
+        const bool fallback_follows = ffv1 && sixteen_slices && !slices_given;
+        encoder->opaque = fallback_follows ? QuietEncoderMark() : nullptr;
+        code = avcodec_open2(encoder, codec, &settings);
+        encoder->opaque = nullptr;
+        if (code >= 0) break;
     }
-    for (const auto& [key, value] : options.codec_options) av_dict_set(&settings, key.c_str(), value.c_str(), 0);
-    int code = avcodec_open2(encoder, codec, &settings);
+    AVCodecContext* encoder = state->encoder.get();
     if (code < 0) {
         av_dict_free(&settings);
         *error = OptionError("cannot open the " + std::string(codec->name) + " encoder for " +
                              std::to_string(encoder->width) + "x" + std::to_string(encoder->height) + " " +
-                             PixelFormatName(target) + " with the options given: " + AvError(code));
+                             PixelFormatName(target) + (options.codec_options.empty() ? "" : " with the options given") +
+                             ": " + AvError(code));
         return nullptr;
     }
     if (const AVDictionaryEntry* unused = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {

@@ -63,10 +63,13 @@ void LibavSource::State::DecoderSaid(const char* text) {
 
 namespace {
 
+char quiet_encoder = 0;
+
 void LogCallback(void* object, int level, const char* format, va_list arguments) {
     // A decoder of a MediaSource carries its state in `opaque` (the threads' copies of it too).
     if (object != nullptr && level <= AV_LOG_ERROR && *static_cast<const AVClass**>(object) == avcodec_get_class()) {
         const auto* context = static_cast<const AVCodecContext*>(object);
+        if (context->opaque == QuietEncoderMark()) return;
         if (context->opaque != nullptr && av_codec_is_decoder(context->codec)) {
             char text[1024];
             va_list copy;
@@ -81,6 +84,8 @@ void LogCallback(void* object, int level, const char* format, va_list arguments)
 }
 
 }  // namespace
+
+void* QuietEncoderMark() { return &quiet_encoder; }
 
 void RouteDecoderErrors() {
     static std::once_flag once;

@@ -59,3 +59,7 @@ struct LibavSource::State {
 // Sends what this program's decoders log as errors to their source's decoding
 // errors, and everything else to libav's own log. Installed once.
 void RouteDecoderErrors();
+
+// An encoder whose `opaque` is this mark logs nothing: the sink sets it while
+// it tries settings that the encoder may refuse before other ones follow.
+void* QuietEncoderMark();
