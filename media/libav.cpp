@@ -10,8 +10,12 @@ std::string AvError(int code) {
 
 std::string StreamName(const AVStream* stream) {
     const char* type = av_get_media_type_string(stream->codecpar->codec_type);
+    // A stream of no codec libav knows is named by its tag ("tmcd"), where it has one.
+    char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+    const bool tagged = stream->codecpar->codec_id == AV_CODEC_ID_NONE && stream->codecpar->codec_tag != 0;
+    if (tagged) av_fourcc_make_string(tag, stream->codecpar->codec_tag);
     return "stream " + std::to_string(stream->index) + " (" + (type != nullptr ? type : "data") + ", " +
-           avcodec_get_name(stream->codecpar->codec_id) + ")";
+           (tagged ? tag : avcodec_get_name(stream->codecpar->codec_id)) + ")";
 }
 
 std::string ClockTime(double seconds) {

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "media/pixel_formats.h"
@@ -54,6 +55,15 @@ std::string FormatsOf(const AVCodec* codec) {
     }
     return names;
 }
+
+// A QuickTime timecode track ('tmcd'): a data stream with no codec of
+// libav's, which the MOV muxer copies as a timecode track.
+bool IsTimecodeTrack(const AVStream* stream) {
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_DATA && stream->codecpar->codec_id == AV_CODEC_ID_NONE &&
+           stream->codecpar->codec_tag == MKTAG('t', 'm', 'c', 'd');
+}
+
+bool HoldsTimecodeTracks(const AVOutputFormat* container) { return std::string_view(container->name) == "mov"; }
 
 bool Contains(const std::vector<int>& list, int value) {
     for (const int item : list) {
@@ -174,6 +184,17 @@ std::unique_ptr<MediaSink> LibavSink::Open(const std::string& path, MediaSource&
     for (unsigned i = 0; i < source.input->nb_streams; ++i) {
         const AVStream* stream = source.input->streams[i];
         if (stream == source.video || Contains(options.drop_streams, static_cast<int>(i))) continue;
+        if (IsTimecodeTrack(stream)) {
+            if (HoldsTimecodeTracks(container)) continue;
+            const AVDictionaryEntry* timecode = av_dict_get(source.video->metadata, "timecode", nullptr, 0);
+            *error = OptionError(ContainerName(container) + " (" + path + ") cannot hold " + StreamName(stream) +
+                                 ", the timecode track of " + source.path + " (a .mov output holds it); leave it out "
+                                 "with --drop-stream " + std::to_string(i) +
+                                 (timecode != nullptr ? std::string(", and the video keeps its start timecode ") +
+                                                            timecode->value + " as a tag"
+                                                      : std::string()));
+            return nullptr;
+        }
         // Attachments (fonts, cover pictures) are no codec a container lists; the header takes them or not.
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT &&
             avformat_query_codec(container, stream->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 0) {
@@ -284,7 +305,8 @@ std::unique_ptr<MediaSink> LibavSink::Open(const std::string& path, MediaSource&
             out->sample_aspect_ratio = aspect;
         } else {
             code = avcodec_parameters_copy(out->codecpar, in->codecpar);
-            out->codecpar->codec_tag = 0;
+            // A timecode track is known by its tag alone; every other stream gets the output's own.
+            if (!IsTimecodeTrack(in)) out->codecpar->codec_tag = 0;
             out->time_base = in->time_base;
             out->avg_frame_rate = in->avg_frame_rate;
             out->r_frame_rate = in->r_frame_rate;

@@ -55,6 +55,9 @@ const Capture kCaptures[] = {
     {"v210 MOV into v210 MOV", "capture.mov", "repaired.mov", "-t 1 -c:v v210 -c:a pcm_s16le", "", "off",
      "off (auto: the file says progressive)", "v210",
      "--codec v210"},
+    {"v210 MOV with AAC and a timecode track into v210 MOV", "capture.mov", "repaired.mov",
+     "-t 1 -c:v v210 -c:a aac -timecode 10:23:45:12", "", "off", "off (auto: the file says progressive)", "v210",
+     "--codec v210"},
     {"uncompressed UYVY AVI (packed 4:2:2), PCM", "capture.avi", "repaired.mkv",
      "-t 1 -c:v rawvideo -pix_fmt uyvy422 -c:a pcm_s16le", "", "off", "auto (the file says no field order): 0 of 25 frames combed, all repaired whole",
      "ffv1", "", "yuv422p"},
@@ -73,7 +76,8 @@ const Capture kCaptures[] = {
 std::string StreamsOf(const std::string& path) {
     std::string streams = ShellOutput(
         "ffprobe -v error -show_entries stream=index,codec_type,codec_name,pix_fmt,field_order,color_range,"
-        "color_space,color_primaries,color_transfer,chroma_location,sample_aspect_ratio,sample_rate,channels "
+        "color_space,color_primaries,color_transfer,chroma_location,sample_aspect_ratio,sample_rate,channels"
+        ":stream_tags=timecode "
         "-of compact=nk=0 " + Quote(path) + " | grep ^stream | sed 's/|side_data|$//' | sort -u");
     return streams;
 }
@@ -223,6 +227,31 @@ TEST(MediaFiles, EveryStreamTagAndTimestampKeptAndTheVideoRepairedAsThroughTheY4
         EXPECT_FALSE(decoded == DecodedVideo(input, pixel_format)) << "nothing was repaired";
         EXPECT_EQ(DecodingErrors(output), "");
     }
+}
+
+// A MOV's timecode track goes into a MOV output (above); a container that
+// cannot hold one names it, and with the track left out the video keeps its
+// start timecode as a tag.
+TEST(MediaFiles, ATimecodeTrackIsNamedWhereTheContainerCannotHoldIt) {
+    ScratchDir dir;
+    const std::string input = dir.Path("capture.mov");
+    ASSERT_EQ(Shell(std::string(kQuiet) + "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=sample_rate=48000 "
+                    "-t 1 -c:v prores_ks -pix_fmt yuv422p10le -c:a pcm_s16le -timecode 10:23:45:12 " + Quote(input)),
+              0);
+    const std::string output = dir.Path("repaired.mkv");
+    const std::string messages = dir.Path("messages.txt");
+    EXPECT_EQ(Shell(Rokina() + " " + Quote(input) + " " + Quote(output) + " 2> " + Quote(messages)), 2);
+    EXPECT_NE(ReadFile(messages).find("cannot hold stream 2 (data, tmcd), the timecode track of " + input +
+                                      " (a .mov output holds it); leave it out with --drop-stream 2, and the video "
+                                      "keeps its start timecode 10:23:45:12 as a tag"),
+              std::string::npos)
+        << ReadFile(messages);
+    EXPECT_FALSE(FileExists(output));
+    EXPECT_EQ(Shell(Rokina() + " --quiet --drop-stream 2 " + Quote(input) + " " + Quote(output)), 0);
+    EXPECT_EQ(ShellOutput("ffprobe -v error -select_streams v:0 -show_entries stream_tags=timecode -of "
+                          "default=nw=1:nk=1 " + Quote(output)),
+              "10:23:45:12\n");
+    EXPECT_EQ(PacketsOf(output, 1), PacketsOf(input, 1));
 }
 
 // An FFV1 capture with slice CRCs, 50 frames and sound, damaged in the middle.
