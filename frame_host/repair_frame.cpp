@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "frame_host/neighbours.h"
@@ -19,6 +20,24 @@ ChangedRows FieldRowsOf(const ChangedRows& frame, Field field) {
     const auto first = static_cast<ptrdiff_t>(field);
     return {frame.flags + first,     2 * frame.step,   frame.chunks + first * frame.chunk_step,
             2 * frame.chunk_step,    frame.chunk_count, frame.marked_chunks_read};
+}
+
+// Unmarks the chunks of columns [from, to) that came back exactly as they
+// went in, once settled (where the filter only lifted luma below black and
+// the footroom went back), so that a host passes them over; tells whether
+// any of them still differs.
+bool UnmarkChunksAsTheyCame(const PixelYC* input_row, const PixelYC* output_row, int32_t from, int32_t to,
+                            uint8_t* row_chunks) {
+    bool differs = false;
+    for (int32_t x = from; x < to; x += kChangeChunk) {
+        const auto pixels = static_cast<size_t>(std::min(kChangeChunk, to - x));
+        if (std::memcmp(input_row + x, output_row + x, pixels * sizeof(PixelYC)) == 0) {
+            row_chunks[x / kChangeChunk] = 0;
+        } else {
+            differs = true;
+        }
+    }
+    return differs;
 }
 
 void MarkChunksOfBand(const ChangedRows& changed, int32_t row_begin, int32_t row_end) {
@@ -130,22 +149,29 @@ FrameResult RepairFrame(const FilterHost& host, const FramePictures& pictures, c
     const auto row_pixels = static_cast<size_t>(stride);
     for (int32_t row_begin = 0; row_begin < height; row_begin += kRepairBandRows) {
         const int32_t row_end = std::min(height, row_begin + kRepairBandRows);
-        const bool band_changed = std::any_of(changed_rows.begin() + row_begin, changed_rows.begin() + row_end,
-                                              [](uint8_t flag) { return flag != 0; });
-        if (!band_changed) {
-            if (rows_done) rows_done(row_begin, row_end, result.picture, nullptr);
-            continue;
-        }
+        bool band_changed = false;
         for (int32_t r = row_begin; r < row_end; ++r) {
             if (changed_rows[static_cast<size_t>(r)] == 0) continue;
             const size_t first = static_cast<size_t>(r) * row_pixels;
+            uint8_t* const row_chunks = changed_chunks.data() + static_cast<size_t>(r) * chunk_count;
+            bool row_changed = choices.paint_repairs;  // the paint below marks by whole bands
             // Each stretch of changed chunks: a streak ends at an unchanged one.
             ForEachChangedStretch(chunks, r, pictures.width, [&](int32_t from, int32_t to) {
                 result.repaired += SettleRepairs(pictures.current + first + from, result.picture + first + from,
                                                  static_cast<size_t>(to - from), 1, choices.keep_footroom,
                                                  choices.lifts_are_repairs);
                 result.settled_pixels += to - from;
+                if (!choices.paint_repairs) {
+                    row_changed |= UnmarkChunksAsTheyCame(pictures.current + first, result.picture + first, from,
+                                                          to, row_chunks);
+                }
             });
+            changed_rows[static_cast<size_t>(r)] = row_changed ? 1 : 0;
+            band_changed |= row_changed;
+        }
+        if (!band_changed) {
+            if (rows_done) rows_done(row_begin, row_end, result.picture, nullptr);
+            continue;
         }
         if (choices.paint_repairs) {
             const size_t first = static_cast<size_t>(row_begin) * row_pixels;

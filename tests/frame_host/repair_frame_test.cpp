@@ -214,6 +214,70 @@ TEST(RepairFrame, AHostThatReadsOnlyTheChangedChunksGetsTheWholeResult) {
     }
 }
 
+// The chunks a host is told of are those that differ from the frame as it
+// came in, once settled: a band where the filter only lifted luma below
+// black, its footroom kept, comes as unchanged (a host passes it over, and
+// a frame without repairs shares the input's planes); with the lift kept,
+// the lifted chunks are named. Whole frames and fields, one pass and two.
+TEST(RepairFrame, ABandWhoseOnlyChangesAreFootroomLiftsComesAsUnchanged) {
+    std::vector<Picture> clip = ThreeFrames(33);
+    // No streak in the first band (rows 0 to 15) of frame 1, and in every
+    // frame a few lumas below black there, in the bright part.
+    std::copy(clip[0].begin(), clip[0].begin() + kRepairBandRows * kWidth, clip[1].begin());
+    for (Picture& frame : clip) {
+        for (const int32_t at : {4 * kWidth + 3, 4 * kWidth + 40, 5 * kWidth + 41}) frame[static_cast<size_t>(at)].y = -30;
+    }
+    for (const int32_t passes : {1, 2}) {
+        const auto host = Connected(true, passes);
+        for (const bool fields : {false, true}) {
+            for (const bool keep_footroom : {true, false}) {
+                SCOPED_TRACE(std::to_string(passes) + " passes, " + (fields ? "fields" : "whole") +
+                             (keep_footroom ? ", footroom kept" : ", lifted"));
+                FrameChoices choices;
+                choices.fields = fields;
+                choices.keep_footroom = keep_footroom;
+                choices.lifts_are_repairs = !keep_footroom;
+                choices.changed_chunks_read = true;
+                FramePictures pictures;
+                pictures.previous = clip[0].data();
+                pictures.current = clip[1].data();
+                pictures.next = clip[2].data();
+                pictures.width = kWidth;
+                pictures.height = 33;
+                pictures.frame = 1;
+                pictures.frame_count = 3;
+                Picture edit(clip[1].size());
+                Picture temp(clip[1].size());
+                std::vector<bool> band_named;
+                int32_t chunks_named = 0;
+                const FrameResult result = RepairFrame(
+                    *host, pictures, choices, edit.data(), temp.data(), nullptr,
+                    [&](int32_t row_begin, int32_t row_end, const PixelYC* picture, const ChangedChunks* changed) {
+                        band_named.push_back(changed != nullptr);
+                        if (changed == nullptr) return;
+                        for (int32_t r = row_begin; r < row_end; ++r) {
+                            for (int32_t c = 0; c * ChangedChunks::kPixels < kWidth; ++c) {
+                                if (!changed->Any(r, c)) continue;
+                                ++chunks_named;
+                                const size_t first = static_cast<size_t>(r * kWidth + c * ChangedChunks::kPixels);
+                                EXPECT_FALSE(Same(Picture(picture + first, picture + first + ChangedChunks::kPixels),
+                                                  Picture(clip[1].begin() + static_cast<ptrdiff_t>(first),
+                                                          clip[1].begin() + static_cast<ptrdiff_t>(first) +
+                                                              ChangedChunks::kPixels)))
+                                    << "row " << r << ", chunk " << c << " is named but came back as it was";
+                            }
+                        }
+                    });
+                ASSERT_NE(result.picture, nullptr);
+                ASSERT_EQ(band_named.size(), 3u);
+                EXPECT_EQ(band_named[0], !keep_footroom) << "the band of lifts alone";
+                EXPECT_TRUE(band_named[1]) << "the band of streaks";
+                EXPECT_GT(chunks_named, 0);
+            }
+        }
+    }
+}
+
 // A whole frame's call that judges from the comb hits the host counted
 // comes out as one that measures the picture itself, combed (filtered with
 // its fields' line steps) or not, with one pass and two; and it does take
