@@ -34,7 +34,10 @@ Y4mInterlace FrameFields(const AVFrame& frame) {
 
 LibavSource::State::~State() {
     decoder.reset();  // before what its log reaches
-    if (input != nullptr) avformat_close_input(&input);
+    if (input != nullptr) {
+        input->opaque = nullptr;  // what closing logs is no damage of the file
+        avformat_close_input(&input);
+    }
 }
 
 double LibavSource::State::Seconds(int64_t pts) const {
@@ -61,11 +64,35 @@ void LibavSource::State::DecoderSaid(const char* text) {
     decoder_line.clear();
 }
 
+void LibavSource::State::DemuxerSaid(const char* text) {
+    std::lock_guard lock(mutex);
+    demuxer_line += text;
+    if (demuxer_line.empty() || demuxer_line.back() != '\n') return;
+    demuxer_line.pop_back();
+    errors.push_back("reading " + path + " after " + std::to_string(packet_number.load()) + " video packets: " +
+                     demuxer_line + " (the file is damaged or cut short; every frame read is kept)");
+    ++decoding_errors;
+    demuxer_line.clear();
+}
+
 namespace {
 
 char quiet_encoder = 0;
 
 void LogCallback(void* object, int level, const char* format, va_list arguments) {
+    // The input of a MediaSource that is reading its packets carries the state in `opaque`.
+    if (object != nullptr && level <= AV_LOG_ERROR && *static_cast<const AVClass**>(object) == avformat_get_class()) {
+        const auto* context = static_cast<const AVFormatContext*>(object);
+        if (context->opaque != nullptr && context->iformat != nullptr) {
+            char text[1024];
+            va_list copy;
+            va_copy(copy, arguments);
+            std::vsnprintf(text, sizeof text, format, copy);
+            va_end(copy);
+            static_cast<LibavSource::State*>(context->opaque)->DemuxerSaid(text);
+            return;
+        }
+    }
     // A decoder of a MediaSource carries its state in `opaque` (the threads' copies of it too).
     if (object != nullptr && level <= AV_LOG_ERROR && *static_cast<const AVClass**>(object) == avcodec_get_class()) {
         const auto* context = static_cast<const AVCodecContext*>(object);
@@ -123,7 +150,8 @@ bool DecodeOne(LibavSource::State& state) {
             return false;
         }
         if (received != AVERROR(EAGAIN)) {
-            const std::string report = FrameAt(state, state.packet_number, state.packet_pts) +
+            // The packet concerned is the last one sent.
+            const std::string report = FrameAt(state, std::max<int64_t>(state.packet_number - 1, 0), state.packet_pts) +
                                        ": the decoder failed: " + AvError(received);
             if (state.options.stop_on_error) {
                 state.read_error = report;
@@ -175,7 +203,7 @@ bool DecodeOne(LibavSource::State& state) {
         ++state.packet_number;
         av_packet_unref(packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
-            const std::string report = FrameAt(state, state.packet_number, pts) +
+            const std::string report = FrameAt(state, state.packet_number - 1, pts) +
                                        ": the decoder could not decode its packet (" + AvError(sent) +
                                        "); the frame is missing from the output";
             if (state.options.stop_on_error) {
@@ -258,6 +286,9 @@ std::unique_ptr<MediaSource> LibavSource::Open(const std::string& path, const Me
     }
     state->frame_rate = av_guess_frame_rate(input, video, nullptr);
 
+    // From here on what the demuxer logs as an error is damage in the file (a
+    // Matroska file cut short is only "File ended prematurely", then its end).
+    state->input->opaque = state.get();
     // The first frame says what the frames are.
     if (!DecodeOne(*state)) {
         *error = FileError(path + ": " + (state->read_error.empty() ? StreamName(video) + " has no frame"

@@ -44,6 +44,7 @@ struct LibavSource::State {
     std::deque<PacketPointer> copied;  // other streams' packets, in file order, for the sink
     std::vector<std::string> errors;   // decoding errors not taken yet
     std::string decoder_line;          // the decoder's error message so far, until its line ends
+    std::string demuxer_line;          // and the demuxer's
     // The video packet in the decoder now: its number in decoding order and its time.
     std::atomic<int64_t> packet_number{0};
     std::atomic<int64_t> packet_pts{AV_NOPTS_VALUE};
@@ -54,6 +55,8 @@ struct LibavSource::State {
     void ReportDecodingError(std::string report);
     // A piece of an error message the decoder logged (from any of its threads).
     void DecoderSaid(const char* text);
+    // A piece of an error message the demuxer logged while reading packets.
+    void DemuxerSaid(const char* text);
 };
 
 // Sends what this program's decoders log as errors to their source's decoding

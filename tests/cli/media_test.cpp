@@ -302,6 +302,46 @@ TEST(MediaFiles, DecodingErrorIsNamedAndTheRunGoesOnOrStopsWithAPlayableFile) {
     EXPECT_EQ(DecodingErrors(output), "");
 }
 
+// A capture whose end is missing (the capture program crashed, a copy broke
+// off): every frame the file still holds is written, the sound up to the
+// cut, and the run says the file is damaged (exit 1), whichever container.
+TEST(MediaFiles, ACaptureCutShortIsNamedAndEveryFrameItHoldsIsWritten) {
+    struct Cut {
+        const char* name;
+        const char* file;
+        std::vector<std::string> messages;
+    };
+    const Cut cuts[] = {
+        {"Matroska", "cut.mkv",
+         {"rokina: reading ", "cut.mkv after 30 video packets: File ended prematurely (the file is damaged or cut short",
+          "1 decoding error in the input (named above); every frame the decoder gave was written"}},
+        {"AVI, the frame cut in two named with its number and time", "cut.avi",
+         {"frame 30 (00:00:01.200): decoding error: the file marks its packet as damaged",
+          "frame 30 (00:00:01.200): the decoder could not decode its packet",
+          "2 decoding errors in the input (named above); every frame the decoder gave was written"}},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string whole = dir.Path(std::string("whole") + (c.file + 3));
+        ASSERT_EQ(Shell(std::string(kQuiet) + "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i "
+                        "sine=sample_rate=48000 -t 2 -c:v huffyuv -pix_fmt yuv422p -c:a pcm_s16le " + Quote(whole)),
+                  0);
+        const std::string cut = dir.Path(c.file);
+        const std::string bytes = ReadFile(whole);
+        WriteFile(cut, bytes.substr(0, bytes.size() * 3 / 5));
+        const std::string output = dir.Path("repaired.mkv");
+        const std::string messages = dir.Path("messages.txt");
+        EXPECT_EQ(Shell(Rokina() + " " + Quote(cut) + " " + Quote(output) + " 2> " + Quote(messages)), 1);
+        for (const std::string& message : c.messages) {
+            EXPECT_NE(ReadFile(messages).find(message), std::string::npos) << ReadFile(messages);
+        }
+        EXPECT_EQ(VideoFrames(output), VideoFrames(cut));
+        EXPECT_EQ(PacketsOf(output, 1), PacketsOf(cut, 1));
+        EXPECT_EQ(DecodingErrors(output), "");
+    }
+}
+
 TEST(MediaFiles, FullDiskLeavesAPlayableFileOfTheFramesWritten) {
     ScratchDir dir;
     const Capture& capture = kCaptures[0];
