@@ -63,9 +63,9 @@ std::unique_ptr<FilterHost> Connected(bool interlace, int32_t passes = 1) {
     return host;
 }
 
-// Frame n of the clip through RepairFrame; its result copied out.
-Picture Filtered(const FilterHost& host, const std::vector<Picture>& clip, int32_t width, int32_t height, int n,
-                 const FrameChoices& choices, int64_t* repaired = nullptr) {
+// The pictures of frame n's call: the frames before and after it, each the
+// nearest inside the clip.
+FramePictures PicturesOf(const std::vector<Picture>& clip, int32_t width, int32_t height, int n) {
     const int last = static_cast<int>(clip.size()) - 1;
     FramePictures pictures;
     pictures.previous = clip[static_cast<size_t>(n == 0 ? n : n - 1)].data();
@@ -75,6 +75,13 @@ Picture Filtered(const FilterHost& host, const std::vector<Picture>& clip, int32
     pictures.height = height;
     pictures.frame = n;
     pictures.frame_count = last + 1;
+    return pictures;
+}
+
+// Frame n of the clip through RepairFrame; its result copied out.
+Picture Filtered(const FilterHost& host, const std::vector<Picture>& clip, int32_t width, int32_t height, int n,
+                 const FrameChoices& choices, int64_t* repaired = nullptr) {
+    const FramePictures pictures = PicturesOf(clip, width, height, n);
     Picture edit = clip[static_cast<size_t>(n)];
     Picture temp(edit.size(), PixelYC{-999, -999, -999});
     const FrameResult result = RepairFrame(host, pictures, choices, edit.data(), temp.data());
@@ -182,14 +189,7 @@ TEST(RepairFrame, AHostThatReadsOnlyTheChangedChunksGetsTheWholeResult) {
                     const Picture whole = Filtered(*host, clip, kWidth, 33, 1, choices, &repaired);
                     ASSERT_FALSE(Same(whole, clip[1]));
 
-                    FramePictures pictures;
-                    pictures.previous = clip[0].data();
-                    pictures.current = clip[1].data();
-                    pictures.next = clip[2].data();
-                    pictures.width = kWidth;
-                    pictures.height = 33;
-                    pictures.frame = 1;
-                    pictures.frame_count = 3;
+                    const FramePictures pictures = PicturesOf(clip, kWidth, 33, 1);
                     choices.changed_chunks_read = true;
                     Picture edit(clip[1].size(), PixelYC{-999, 999, -999});
                     Picture temp(clip[1].size(), PixelYC{999, -999, 999});
@@ -238,14 +238,7 @@ TEST(RepairFrame, ABandWhoseOnlyChangesAreFootroomLiftsComesAsUnchanged) {
                 choices.keep_footroom = keep_footroom;
                 choices.lifts_are_repairs = !keep_footroom;
                 choices.changed_chunks_read = true;
-                FramePictures pictures;
-                pictures.previous = clip[0].data();
-                pictures.current = clip[1].data();
-                pictures.next = clip[2].data();
-                pictures.width = kWidth;
-                pictures.height = 33;
-                pictures.frame = 1;
-                pictures.frame_count = 3;
+                const FramePictures pictures = PicturesOf(clip, kWidth, 33, 1);
                 Picture edit(clip[1].size());
                 Picture temp(clip[1].size());
                 std::vector<bool> band_named;
