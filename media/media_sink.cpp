@@ -1,8 +1,12 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string_view>
 #include <utility>
+
+#include <unistd.h>
 
 #include "media/pixel_formats.h"
 #include "media/source_state.h"
@@ -355,16 +359,44 @@ std::unique_ptr<MediaSink> LibavSink::Open(const std::string& path, MediaSource&
     }
 
     // Only now is the file created; a header it refuses leaves nothing behind.
-    code = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE);
+    // A regular file of the name (through a link, the file it names) is kept
+    // as it was until the muxer has taken the streams: the header goes into a
+    // new file beside it, which then takes its place.
+    std::error_code ignored;
+    std::filesystem::path replaced;
+    if (std::filesystem::is_regular_file(path, ignored)) {
+        replaced = std::filesystem::canonical(path, ignored);
+        if (ignored) replaced = path;
+    }
+    // A file that may not be written is not replaced either.
+    if (!replaced.empty() && access(replaced.c_str(), W_OK) != 0) {
+        *error = FileError("cannot open output " + path + ": " + std::strerror(errno));
+        return nullptr;
+    }
+    const std::string opened =
+        replaced.empty() ? path
+                         : (replaced.parent_path() / ("." + replaced.filename().string() + ".rokina-" +
+                                                      std::to_string(getpid()))).string();
+    code = avio_open(&output->pb, opened.c_str(), AVIO_FLAG_WRITE);
     if (code < 0) {
         *error = FileError("cannot open output " + path + ": " + AvError(code));
         return nullptr;
     }
     code = avformat_write_header(output, nullptr);
+    if (code >= 0 && !replaced.empty()) {
+        std::filesystem::permissions(opened, std::filesystem::status(replaced, ignored).permissions(), ignored);
+        std::error_code failed;
+        std::filesystem::rename(opened, replaced, failed);
+        if (failed) {
+            avio_closep(&output->pb);
+            std::filesystem::remove(opened, ignored);
+            *error = FileError("cannot replace " + path + ": " + failed.message());
+            return nullptr;
+        }
+    }
     if (code < 0) {
         avio_closep(&output->pb);
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        std::filesystem::remove(opened, ignored);
         std::string streams;
         for (unsigned i = 0; i < source.input->nb_streams; ++i) {
             if (state->stream_map[i] < 0) continue;

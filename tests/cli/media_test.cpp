@@ -455,6 +455,53 @@ TEST(MediaFiles, BadNamesAndOptionsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(PacketsOf(dir.Path("out.mkv"), 1), PacketsOf(input, 1));
 }
 
+// A file of the output's name is replaced only once the output's container
+// has taken the streams: a run refused before then (by rokina or by the
+// muxer) leaves it as it was and nothing beside it.
+TEST(MediaFiles, AnOldOutputIsKeptWhenTheRunIsRefusedAndReplacedWhole) {
+    ScratchDir dir;
+    const std::string input = MakeCapture(dir, kCaptures[1]);  // video, audio, subtitles (2), a font (3)
+    struct Old {
+        const char* name;
+        const char* options;
+        const char* output;
+        int exit_code;
+        const char* message;
+    };
+    const Old cases[] = {
+        {"refused by rokina", "--codec nonesuch", "old.mkv", 2, "no such video encoder"},
+        {"refused by the Y4M muxer", "", "old.y4m", 2, "YUV4MPEG pipe (" },
+        {"refused by the AVI muxer (the font)", "--drop-stream 2", "old.avi", 2, "AVI (Audio Video Interleaved) ("},
+        {"replaced, through a link, by a shorter file", "--quiet", "link.mkv", 0, ""},
+    };
+    const std::string old_bytes(3000000, 'o');
+    for (const Old& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir out;
+        const std::string output = out.Path(c.output);
+        const std::string old = out.Path(std::string(c.output) == "link.mkv" ? "old.mkv" : c.output);
+        WriteFile(old, old_bytes);
+        if (old != output) {
+            ASSERT_EQ(Shell("ln -s old.mkv " + Quote(output)), 0);
+        }
+        const std::string messages = dir.Path("messages.txt");
+        EXPECT_EQ(Shell(Rokina() + " " + c.options + " " + Quote(input) + " " + Quote(output) + " 2> " +
+                        Quote(messages)),
+                  c.exit_code);
+        EXPECT_NE(ReadFile(messages).find(c.message), std::string::npos) << ReadFile(messages);
+        EXPECT_EQ(ShellOutput("ls -A " + Quote(out.Path(""))), old == output ? std::string(c.output) + "\n"
+                                                                               : "link.mkv\nold.mkv\n");
+        if (c.exit_code != 0) {
+            EXPECT_TRUE(ReadFile(old) == old_bytes) << "the old file was changed";
+        } else {
+            EXPECT_EQ(ShellOutput("readlink " + Quote(output)), "old.mkv\n");
+            EXPECT_LT(ReadFile(old).size(), old_bytes.size());
+            EXPECT_EQ(VideoFrames(output), 50);
+            EXPECT_EQ(DecodingErrors(output), "");
+        }
+    }
+}
+
 // Capture files go through a module that rokina loads only for them: a
 // rokina without it beside (copied on its own) still repairs Y4M, and says of
 // a capture file what it lacks, writing nothing.
