@@ -3,14 +3,11 @@
 #include <cstring>
 
 #if defined(__SSE2__)
+// The SSSE3 and AVX2 forms are compiled for their units function by
+// function and chosen at run time.
 #include <emmintrin.h>
-#include <tmmintrin.h>
-#if defined(__x86_64__) && !defined(_WIN32)
-// 256-bit code chosen at run time; not on Windows, whose compilers do not
-// align the stack for 32-byte spills.
 #include <immintrin.h>
-#define ROKINA_AVX2_SAMPLE_ROWS 1
-#endif
+#include <tmmintrin.h>
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
@@ -303,8 +300,6 @@ void LumaPixels(const uint8_t* row, int bytes, const SampleScale& scale, const u
 
 }  // namespace ssse3
 
-#if defined(ROKINA_AVX2_SAMPLE_ROWS)
-
 namespace avx2 {
 
 // sse2::Line sixteen lanes at a time: the in-lane unpacks and the pack
@@ -393,9 +388,9 @@ template <int kShift, int kBytes, bool kWide>
             if (_mm256_testz_si256(above, above)) {
                 lumas = line.Of<kWide>(samples);
             } else {
-                alignas(32) int16_t values[16];
+                int16_t values[16];
                 plain::Values(row + 2 * c, kBytes, 16, scale, values);
-                lumas = _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
+                lumas = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
             }
         }
         ssse3::EightPixels<kShift>(masks, _mm256_castsi256_si128(lumas), cb_cr, c, out, copy);
@@ -440,8 +435,6 @@ template <int kShift>
 }
 
 }  // namespace avx2
-
-#endif
 
 
 #elif defined(__ARM_NEON)
@@ -556,10 +549,10 @@ constexpr SampleRowKernels kSse2{"sse2", sse2::Values, sse2::Pairs, plain::Pixel
                                  plain::LumaPixelsInPieces<sse2::Values, plain::Pixels>};
 constexpr SampleRowKernels kSsse3{"ssse3", sse2::Values, sse2::Pairs, ssse3::Pixels, ssse3::LumaPixels<sse2::Values>};
 bool HaveSsse3() { return __builtin_cpu_supports("ssse3"); }
-#if defined(ROKINA_AVX2_SAMPLE_ROWS)
 constexpr SampleRowKernels kAvx2{"avx2", avx2::Values, sse2::Pairs, ssse3::Pixels, avx2::LumaPixels};
+// The check asks the processor for AVX2 and the system (XGETBV) whether it
+// keeps the 256-bit registers' state.
 bool HaveAvx2() { return __builtin_cpu_supports("avx2") && HaveSsse3(); }
-#endif
 #elif defined(__ARM_NEON)
 constexpr SampleRowKernels kNeon{"neon", neon::Values, neon::Pairs, neon::Pixels,
                                  plain::LumaPixelsInPieces<neon::Values, neon::Pixels>};
@@ -567,11 +560,7 @@ constexpr SampleRowKernels kNeon{"neon", neon::Values, neon::Pairs, neon::Pixels
 
 const SampleRowKernels& Chosen() {
 #if defined(__SSE2__)
-#if defined(ROKINA_AVX2_SAMPLE_ROWS)
     static const SampleRowKernels& chosen = HaveAvx2() ? kAvx2 : HaveSsse3() ? kSsse3 : kSse2;
-#else
-    static const SampleRowKernels& chosen = HaveSsse3() ? kSsse3 : kSse2;
-#endif
     return chosen;
 #elif defined(__ARM_NEON)
     return kNeon;
@@ -600,9 +589,7 @@ std::vector<SampleRowKernels> SampleRowKernelSets() {
 #if defined(__SSE2__)
     sets.push_back(kSse2);
     if (HaveSsse3()) sets.push_back(kSsse3);
-#if defined(ROKINA_AVX2_SAMPLE_ROWS)
     if (HaveAvx2()) sets.push_back(kAvx2);
-#endif
 #elif defined(__ARM_NEON)
     sets.push_back(kNeon);
 #endif

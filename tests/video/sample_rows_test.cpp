@@ -186,4 +186,14 @@ TEST(SampleRows, PixelRowsFromSamplesMatchThePlainForm) {
     }
 }
 
+#if defined(__SSE2__)
+// Every x86 program, the Windows ones too, carries the AVX2 forms: where
+// the processor has AVX2 the tests above hold them to the plain forms, and
+// they are the ones the conversion uses.
+TEST(SampleRows, AVX2FormsAreHeldToThePlainFormWhereTheProcessorHasAVX2) {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+    EXPECT_STREQ("avx2", SampleRowKernelSets().back().name);
+}
+#endif
+
 }  // namespace
