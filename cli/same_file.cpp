@@ -64,6 +64,15 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 }
 #endif
 
+// The output's extension, so that the name suggested instead names the same
+// kind of file (".y4m" for standard output or a name without one).
+std::string SameKind(const std::string& output) {
+    const size_t dot = output.find_last_of('.');
+    const size_t slash = output.find_last_of("/\\");
+    if (output == "-" || dot == std::string::npos || (slash != std::string::npos && dot < slash)) return ".y4m";
+    return output.substr(dot);
+}
+
 }  // namespace
 
 std::string OutputIsInput(std::FILE* input, const std::string& input_path, const std::string& output) {
@@ -74,5 +83,5 @@ std::string OutputIsInput(std::FILE* input, const std::string& input_path, const
     const std::string output_name = output == "-" ? "standard output" : "the output " + output;
     return output_name + " and " + (input_path == "-" ? "standard input" : "the input " + input_path) +
            " are the same file (through another name or a link): writing it would destroy the input, so "
-           "nothing was written; name another output file, e.g. repaired.y4m";
+           "nothing was written; name another output file, e.g. repaired" + SameKind(output);
 }

@@ -422,7 +422,8 @@ TEST(MediaFiles, BadNamesAndOptionsAreRefusedBeforeAnythingIsWritten) {
         {"a video codec the container cannot hold", "", "out.mov", "cannot hold ffv1 video"},
         {"a container that no name tells", "", "out.xyz", "cannot tell a container from the name"},
         {"no output file", "", "-", "not into standard output"},
-        {"the input as output", "", "capture.mkv", "are the same file"},
+        {"the input as output", "", "capture.mkv", "are the same file (through another name or a link): writing it "
+         "would destroy the input, so nothing was written; name another output file, e.g. repaired.mkv"},
         {"a video stream that is audio", "--video-stream 1", "out.mkv", "stream 1 (audio, flac) is not a video"},
         {"a video stream beyond the file", "--video-stream 7", "out.mkv", "has 4 streams (0 to 3)"},
         {"dropping the video", "--drop-stream 0", "out.mkv", "--drop-stream 0 is the video stream"},
