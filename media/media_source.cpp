@@ -79,31 +79,32 @@ namespace {
 
 char quiet_encoder = 0;
 
+// One piece of a logged message, as text.
+std::string Formatted(const char* format, va_list arguments) {
+    char text[1024];
+    va_list copy;
+    va_copy(copy, arguments);
+    std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    return text;
+}
+
 void LogCallback(void* object, int level, const char* format, va_list arguments) {
+    const AVClass* kind = object != nullptr && level <= AV_LOG_ERROR ? *static_cast<const AVClass**>(object) : nullptr;
     // The input of a MediaSource that is reading its packets carries the state in `opaque`.
-    if (object != nullptr && level <= AV_LOG_ERROR && *static_cast<const AVClass**>(object) == avformat_get_class()) {
+    if (kind == avformat_get_class()) {
         const auto* context = static_cast<const AVFormatContext*>(object);
         if (context->opaque != nullptr && context->iformat != nullptr) {
-            char text[1024];
-            va_list copy;
-            va_copy(copy, arguments);
-            std::vsnprintf(text, sizeof text, format, copy);
-            va_end(copy);
-            static_cast<LibavSource::State*>(context->opaque)->DemuxerSaid(text);
+            static_cast<LibavSource::State*>(context->opaque)->DemuxerSaid(Formatted(format, arguments).c_str());
             return;
         }
     }
     // A decoder of a MediaSource carries its state in `opaque` (the threads' copies of it too).
-    if (object != nullptr && level <= AV_LOG_ERROR && *static_cast<const AVClass**>(object) == avcodec_get_class()) {
+    if (kind == avcodec_get_class()) {
         const auto* context = static_cast<const AVCodecContext*>(object);
         if (context->opaque == QuietEncoderMark()) return;
         if (context->opaque != nullptr && av_codec_is_decoder(context->codec)) {
-            char text[1024];
-            va_list copy;
-            va_copy(copy, arguments);
-            std::vsnprintf(text, sizeof text, format, copy);
-            va_end(copy);
-            static_cast<LibavSource::State*>(context->opaque)->DecoderSaid(text);
+            static_cast<LibavSource::State*>(context->opaque)->DecoderSaid(Formatted(format, arguments).c_str());
             return;
         }
     }
