@@ -373,11 +373,17 @@ std::unique_ptr<MediaSink> LibavSink::Open(const std::string& path, MediaSource&
         *error = FileError("cannot open output " + path + ": " + std::strerror(errno));
         return nullptr;
     }
-    const std::string opened =
+    std::string opened =
         replaced.empty() ? path
                          : (replaced.parent_path() / ("." + replaced.filename().string() + ".rokina-" +
                                                       std::to_string(getpid()))).string();
     code = avio_open(&output->pb, opened.c_str(), AVIO_FLAG_WRITE);
+    if (code < 0 && !replaced.empty()) {
+        // A folder that takes no new file: the old file is written over, as any output was.
+        replaced.clear();
+        opened = path;
+        code = avio_open(&output->pb, opened.c_str(), AVIO_FLAG_WRITE);
+    }
     if (code < 0) {
         *error = FileError("cannot open output " + path + ": " + AvError(code));
         return nullptr;
